@@ -52,7 +52,7 @@ constexpr int kPointsPerLevel = 200;
 constexpr int kTopLevel = 9;
 constexpr int kTopSpeedScore = 2000;
 
-Game game = {.speed = kBaseSpeed, .state = STATE_GAME_OVER, .fullErase = true};
+Game game;
 
 static int RandomTemplate() { return std::rand() % kTemplateCount; }
 

@@ -28,18 +28,19 @@ struct FallingPiece {
 
 enum GameState { STATE_GAME_OVER = 0, STATE_RUNNING = 1, STATE_PAUSED = 2 };
 
+// Initialised to the values at program start: no walls until the first game, a blank piece.
 struct Game {
-    Board board;
-    FallingPiece piece;
-    std::int32_t nextPiece;
-    std::int32_t score;
-    std::int32_t level;
-    std::int32_t speed;      // ticks per gravity step, and the tick period in ms
-    std::int32_t tickCount;
-    bool fastDrop;
-    GameState state;
-    bool fullErase;          // paint hint: erase everything, or only around the piece
-    bool rowsCleared;
+    Board board = {};
+    FallingPiece piece = {};
+    std::int32_t nextPiece = 0;
+    std::int32_t score = 0;
+    std::int32_t level = 0;
+    std::int32_t speed = 10;         // ticks per gravity step, and the tick period in ms
+    std::int32_t tickCount = 0;
+    bool fastDrop = false;
+    GameState state = STATE_GAME_OVER;
+    bool fullErase = true;           // paint hint: erase everything, or only around the piece
+    bool rowsCleared = false;
 };
 
 extern const PieceTemplate kPieceTemplates[kTemplateCount];

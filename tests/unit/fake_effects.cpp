@@ -6,8 +6,6 @@
 std::vector<Effect> effects;
 std::function<void()> onNameDialog;
 
-static const Game kStartupGame = game;  // game is constant-initialised, so this copy sees start-up values
-
 void RequestRepaint() { effects.push_back({EFFECT_REPAINT, 0}); }
 void RestartTickTimer(int period) { effects.push_back({EFFECT_TIMER, period}); }
 void PlayCue(SoundCue cue) { effects.push_back({EFFECT_CUE, cue}); }
@@ -18,7 +16,7 @@ void RunNameDialog() {
 }
 
 void ResetToStartup() {
-    game = kStartupGame;
+    game = Game{};
     effects.clear();
     onNameDialog = nullptr;
 }
