@@ -115,11 +115,11 @@ TEST_F(ScoringTest, FullRowsWithAPartialRowBetweenAreBothRemoved) {
         "4444444444",  // row 18, full
         "..5.......",  // row 19
     });
+    game.board[0][4] = 6;  // the top row moves down with the rest
     ClearFullRows();
     EXPECT_EQ(game.score, 20);
     std::vector<std::string> well = WellText();
-    const std::vector<std::string> expected(well.begin(), well.begin() + 17);
-    EXPECT_EQ(expected, std::vector<std::string>(17, "..........")) << "the top rows are empty";
+    for (int row = 0; row < 17; ++row) EXPECT_EQ(well[row], row == 2 ? "...6......" : "..........") << "row " << row;
     EXPECT_EQ(well[17], "1.........");
     EXPECT_EQ(well[18], ".3........");
     EXPECT_EQ(well[19], "..5.......");
