@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, playing and testing need; does nothing when all are there.
+set -euo pipefail
+
+packages=(
+    cmake make g++ libgtest-dev googletest        # native build and unit tests
+    clang libclang-rt-14-dev                      # sanitizer build and the fuzz target
+    g++-mingw-w64-i686 binutils-mingw-w64-i686    # the Windows build and its resource compiler
+    wine wine32:i386                              # running the Windows program
+    xvfb xdotool imagemagick x11-utils            # driving it headless in tests
+    libx11-dev libxtst-dev                        # the test driver's X11 access
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [[ $status == "install ok installed" ]] || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo[@]}" dpkg --add-architecture i386
+fi
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: native, under sanitizers with fuzzing, and the Windows build under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+cores=$(nproc)
+jobs=$((cores < 8 ? cores : 8))  # parallel, but leave room on a big machine
+
+echo "== Native build and tests"
+cmake -S . -B build/native -DGRAVOLA_WERROR=ON
+cmake --build build/native -j"$jobs"
+ctest --test-dir build/native -j"$jobs" --output-on-failure
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer, with the fuzz target"
+CC=clang CXX=clang++ cmake -S . -B build/sanitize -DGRAVOLA_WERROR=ON -DGRAVOLA_SANITIZE=ON
+cmake --build build/sanitize -j"$jobs"
+ctest --test-dir build/sanitize -j"$jobs" --output-on-failure
+
+echo "== Windows build, tested under Wine"
+cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+    -DGRAVOLA_HOST_BUILD="$PWD/build/native" -DGRAVOLA_WERROR=ON
+cmake --build build/windows -j"$jobs"
+bash tests/wine/session.sh ctest --test-dir build/windows -j"$jobs" --output-on-failure
