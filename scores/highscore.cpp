@@ -1,0 +1,119 @@
+// Reads and writes gravola.ini, whose whole content is "<score> <name>\t" with no line end.
+#include "highscore.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "move_file_over.h"
+
+HighScoreRecord highScore = {0, {}};
+
+namespace {
+
+constexpr char kFileName[] = "gravola.ini";
+constexpr char kTemporaryName[] = "gravola.ini.tmp";  // same directory, so the final move stays on one disk
+constexpr int kNameLength = 50;
+constexpr int kEndOfContent = 26;
+
+// The file is opened in binary and text mode's reading rules are applied here,
+// so every build reads the same bytes the same way.
+struct ContentReader {
+    std::FILE* file;
+    bool ended;
+    int pushedBack[2];  // a sign and the byte after it, when they turn out not to start a number
+    int pushedCount;
+};
+
+// The next byte of the content, or EOF: carriage returns are dropped and a byte 26 ends the content.
+int NextByte(ContentReader& reader) {
+    if (reader.pushedCount > 0) return reader.pushedBack[--reader.pushedCount];
+    while (!reader.ended) {
+        const int byte = std::getc(reader.file);
+        if (byte == '\r') continue;
+        if (byte == EOF || byte == kEndOfContent) break;
+        return byte;
+    }
+    reader.ended = true;
+    return EOF;
+}
+
+void PushBack(ContentReader& reader, int byte) {
+    if (byte != EOF) reader.pushedBack[reader.pushedCount++] = byte;
+}
+
+bool IsWhiteSpace(int byte) {
+    return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
+bool IsDigit(int byte) {
+    return byte >= '0' && byte <= '9';
+}
+
+// Reads like fscanf's "%d ", except that a number beyond 32 bits saturates at the nearest limit.
+// Without a number, score is untouched and only the leading white space is used up.
+void ReadScore(ContentReader& reader, std::int32_t& score) {
+    int byte = NextByte(reader);
+    while (IsWhiteSpace(byte)) byte = NextByte(reader);
+    bool negative = false;
+    if (byte == '-' || byte == '+') {
+        const int sign = byte;
+        byte = NextByte(reader);
+        if (!IsDigit(byte)) {
+            PushBack(reader, byte);
+            PushBack(reader, sign);
+            return;
+        }
+        negative = sign == '-';
+    }
+    if (!IsDigit(byte)) {
+        PushBack(reader, byte);
+        return;
+    }
+    // Capped one past the largest positive value, which is exactly the magnitude of the smallest.
+    constexpr std::int64_t kMagnitudeCap = std::int64_t{INT32_MAX} + 1;
+    std::int64_t magnitude = 0;
+    for (; IsDigit(byte); byte = NextByte(reader)) {
+        magnitude = magnitude * 10 + (byte - '0');
+        if (magnitude > kMagnitudeCap) magnitude = kMagnitudeCap;
+    }
+    while (IsWhiteSpace(byte)) byte = NextByte(reader);
+    PushBack(reader, byte);
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    score = value > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(value);
+}
+
+// Up to the tab (used up, not stored), the end of the content or 50 characters; the rest stays spaces.
+void ReadName(ContentReader& reader, char* name) {
+    std::memset(name, ' ', kNameLength);
+    for (int stored = 0; stored < kNameLength; ++stored) {
+        const int byte = NextByte(reader);
+        if (byte == EOF || byte == '\t') break;
+        name[stored] = static_cast<char>(byte);
+    }
+}
+
+}  // namespace
+
+bool ReadHighScoreFile() {
+    std::FILE* file = std::fopen(kFileName, "rb");
+    if (!file) return false;
+    ContentReader reader = {file, false, {}, 0};
+    HighScoreRecord read = highScore;
+    ReadScore(reader, read.bestScore);
+    ReadName(reader, read.holderName);
+    // Some systems open a directory and fail only on reading it; that counts as unreadable.
+    const bool readWell = !std::ferror(file);
+    std::fclose(file);
+    if (readWell) highScore = read;
+    return readWell;
+}
+
+void WriteHighScoreFile() {
+    // The old file is replaced only by a complete new one, so a failure at any step keeps it.
+    std::FILE* file = std::fopen(kTemporaryName, "wb");
+    if (!file) return;  // nothing was created, so nothing is left to remove
+    const bool printed = std::fprintf(file, "%d %s\t", static_cast<int>(highScore.bestScore), highScore.holderName) >= 0;
+    const bool closed = std::fclose(file) == 0;
+    if (!printed || !closed || !MoveFileOver(kTemporaryName, kFileName)) std::remove(kTemporaryName);
+}
