@@ -1,0 +1,13 @@
+// The handles and entry points that the Windows program's files share.
+#pragma once
+
+#include <windows.h>
+
+extern HINSTANCE instance;  // the program's module, for resources and dialogs
+extern HWND mainWindow;     // the game window, for the timer, menu, repaint and dialogs
+
+// Registers the window class "hwnd"; false when the platform refuses it.
+bool RegisterMainWindowClass();
+// Creates the fixed-size game window with its menu, records it in mainWindow and returns it.
+HWND CreateMainWindow();
+LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,10 @@
+# Copies the comma-separated FILES from FROM_DIR to TO_DIR when they exist; a missing one takes FALLBACK if given.
+file(MAKE_DIRECTORY ${TO_DIR})
+string(REPLACE "," ";" names "${FILES}")
+foreach(name IN LISTS names)
+    if(EXISTS ${FROM_DIR}/${name})
+        file(COPY_FILE ${FROM_DIR}/${name} ${TO_DIR}/${name} ONLY_IF_DIFFERENT)
+    elseif(DEFINED FALLBACK)
+        file(COPY_FILE ${FALLBACK} ${TO_DIR}/${name} ONLY_IF_DIFFERENT)
+    endif()
+endforeach()
