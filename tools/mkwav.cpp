@@ -43,6 +43,12 @@ struct RecipeState {
     std::string error;
 };
 
+std::string Printed(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
 bool Fail(RecipeState& state, const std::string& message) {
     state.error = "line " + std::to_string(state.lineNumber) + ": " + message;
     return false;
@@ -158,7 +164,7 @@ bool CheckNote(RecipeState& state, const Note& note, int rate) {
     if (note.duration <= 0) return Fail(state, "for= must be more than 0 seconds");
     if (note.start + note.duration > kLongestCueSeconds) return Fail(state, "the note ends after 10 seconds");
     if (note.fromHz <= 0 || note.fromHz >= nyquist || note.toHz <= 0 || note.toHz >= nyquist)
-        return Fail(state, "frequencies must lie between 0 and half the rate, " + std::to_string(nyquist) + " Hz");
+        return Fail(state, "frequencies must lie between 0 and half the rate, " + Printed("%g", nyquist) + " Hz");
     if (note.level <= 0 || note.level > 1) return Fail(state, "level= must be more than 0 and at most 1");
     if (note.attack < 0 || note.release < 0 || note.decay < 0) return Fail(state, "times must not be negative");
     if (note.attack + note.release > note.duration) return Fail(state, "attack and release are longer than the note");
@@ -288,7 +294,7 @@ bool RenderCue(const Cue& cue, std::vector<std::int16_t>& samples, std::string& 
     double peak = 0;
     for (double value : mix) peak = std::max(peak, std::fabs(value));
     if (peak > 1) {
-        error = "cue \"" + cue.fileName + "\" peaks at " + std::to_string(peak) + " of full scale; lower its levels";
+        error = "cue \"" + cue.fileName + "\" peaks at " + Printed("%.2f", peak) + " of full scale; lower its levels";
         return false;
     }
     samples.clear();

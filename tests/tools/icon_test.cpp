@@ -112,11 +112,11 @@ void ReadCommittedMap(char& transparent, std::vector<std::string>& rows) {
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(kSize));
 }
 
-TEST(IconTest, TheProgramIconHasTheLayoutWindowsReads) {
+TEST(ProgramIcon, HasTheLayoutWindowsReads) {
     ExpectIconLayout(ReadBytes(ASSET_DIR "/gravola.ico"));
 }
 
-TEST(IconTest, TheProgramIconIsSeeThroughExactlyWhereItsMapIs) {
+TEST(ProgramIcon, IsSeeThroughExactlyWhereItsMapIs) {
     std::vector<std::uint8_t> icon = ReadBytes(ASSET_DIR "/gravola.ico");
     ASSERT_EQ(icon.size(), kFileBytes);
     char transparent = 0;
@@ -134,8 +134,9 @@ TEST(IconTest, TheProgramIconIsSeeThroughExactlyWhereItsMapIs) {
     EXPECT_LT(seeThrough, kSize * kSize);
 }
 
-TEST(IconTest, PixelsTakeTheirLegendColoursAndTheMaskMarksTransparentOnes) {
-    std::string folder = ScratchFolder();
+using IconTool = ScratchFolderTest;
+
+TEST_F(IconTool, PixelsTakeTheirLegendColoursAndTheMaskMarksTransparentOnes) {
     WriteTextFile(folder + "/map.txt", MapText(kFixtureLegend, FixtureRows()));
     ToolRun run = RunTool(MKICON_PATH, {folder + "/map.txt", folder + "/out.ico"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -154,8 +155,7 @@ TEST(IconTest, PixelsTakeTheirLegendColoursAndTheMaskMarksTransparentOnes) {
     }
 }
 
-TEST(IconTest, CarriageReturnsAtLineEndsAreAccepted) {
-    std::string folder = ScratchFolder();
+TEST_F(IconTool, CarriageReturnsAtLineEndsAreAccepted) {
     std::string text = MapText(kFixtureLegend, FixtureRows());
     std::string crlf;
     for (char character : text) crlf += character == '\n' ? std::string("\r\n") : std::string(1, character);
@@ -165,7 +165,7 @@ TEST(IconTest, CarriageReturnsAtLineEndsAreAccepted) {
     EXPECT_EQ(ReadBytes(folder + "/out.ico").size(), kFileBytes);
 }
 
-TEST(IconTest, ABadMapIsRefusedWithAClearMessageAndNoIcon) {
+TEST_F(IconTool, ABadMapIsRefusedWithAClearMessageAndNoIcon) {
     struct BadMap {
         const char* what;
         std::string text;
@@ -194,7 +194,6 @@ TEST(IconTest, ABadMapIsRefusedWithAClearMessageAndNoIcon) {
          "only one character may be transparent"},
         {"no picture", kFixtureLegend.substr(0, kFixtureLegend.find("pixels")), "no \"pixels\" line"},
     };
-    std::string folder = ScratchFolder();
     for (const BadMap& bad : cases) {
         std::string output = folder + "/out.ico";
         WriteTextFile(folder + "/map.txt", bad.text);

@@ -1,7 +1,6 @@
 // Running a generator from a test, scratch files for fixtures, and little-endian reads of what it wrote.
 #include "tool_run.h"
 
-#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,7 +34,7 @@ ToolRun RunTool(const std::string& tool, const std::vector<std::string>& argumen
     return run;
 }
 
-std::string ScratchFolder() {
+std::string MakeScratchFolder() {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string("gravola_tools_") + test->test_suite_name() + "_" + test->name() + "_" +
                        std::to_string(getpid());
@@ -62,6 +61,8 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path) {
     std::string text = ReadTextFile(path);
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
+
+void RemoveFolder(const std::string& folder) { std::filesystem::remove_all(folder); }
 
 bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
 

@@ -1,6 +1,8 @@
 // Running a generator from a test, scratch files for fixtures, and little-endian reads of what it wrote.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,7 +15,16 @@ struct ToolRun {
 ToolRun RunTool(const std::string& tool, const std::vector<std::string>& arguments);
 
 // A fresh, empty folder that belongs to the running test alone.
-std::string ScratchFolder();
+std::string MakeScratchFolder();
+void RemoveFolder(const std::string& folder);
+
+// Gives each test a scratch folder for its fixtures and what the tool makes of them, removed afterwards.
+class ScratchFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override { folder = MakeScratchFolder(); }
+    void TearDown() override { RemoveFolder(folder); }
+    std::string folder;
+};
 
 void WriteTextFile(const std::string& path, const std::string& text);
 std::string ReadTextFile(const std::string& path);

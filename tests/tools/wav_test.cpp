@@ -81,15 +81,14 @@ Wav ReadCue(const std::string& path) {
 }
 
 // Renders a recipe in a scratch folder and reads back the one cue it names.
-Wav RenderFixture(const std::string& recipe, const std::string& cue) {
-    std::string folder = ScratchFolder();
+Wav RenderFixture(const std::string& folder, const std::string& recipe, const std::string& cue) {
     WriteTextFile(folder + "/cues.txt", recipe);
     ToolRun run = RunTool(MKWAV_PATH, {folder + "/cues.txt", folder});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     return ReadCue(folder + "/" + cue);
 }
 
-TEST(WavTest, EveryCueIsAValidPcmFileOfSensibleLengthAndLevel) {
+TEST(SoundCues, EveryCueIsAValidPcmFileOfSensibleLengthAndLevel) {
     struct CueLimits {
         const char* file;
         double shortestSeconds;
@@ -111,7 +110,7 @@ TEST(WavTest, EveryCueIsAValidPcmFileOfSensibleLengthAndLevel) {
     }
 }
 
-TEST(WavTest, TheFourCuesSoundDifferent) {
+TEST(SoundCues, TheFourCuesSoundDifferent) {
     const char* files[] = {"aha.wav", "dn.wav", "down.wav", "end.wav"};
     std::vector<Wav> cues;
     for (const char* file : files) cues.push_back(ReadCue(std::string(ASSET_DIR "/") + file));
@@ -121,8 +120,10 @@ TEST(WavTest, TheFourCuesSoundDifferent) {
     }
 }
 
-TEST(WavTest, ANoteSoundsAtItsTimePitchAndLevel) {
-    Wav wav = RenderFixture("rate 8000\ncue tone.wav\n"
+using WavTool = ScratchFolderTest;
+
+TEST_F(WavTool, ANoteSoundsAtItsTimePitchAndLevel) {
+    Wav wav = RenderFixture(folder, "rate 8000\ncue tone.wav\n"
                             "note at=0.1 for=0.5 hz=100 wave=sine level=0.5 attack=0.05 release=0.05\n",
                             "tone.wav");
     ASSERT_EQ(wav.rate, 8000u);
@@ -133,8 +134,8 @@ TEST(WavTest, ANoteSoundsAtItsTimePitchAndLevel) {
     EXPECT_NEAR(ZeroCrossings(wav.samples, 800, 4800), 100, 2);
 }
 
-TEST(WavTest, AGlideRisesFromItsFirstToItsLastFrequency) {
-    Wav wav = RenderFixture("rate 8000\ncue glide.wav\n"
+TEST_F(WavTool, AGlideRisesFromItsFirstToItsLastFrequency) {
+    Wav wav = RenderFixture(folder, "rate 8000\ncue glide.wav\n"
                             "note at=0 for=1 hz=100 to=400 wave=triangle level=0.5 attack=0.01 release=0.01\n",
                             "glide.wav");
     ASSERT_EQ(wav.samples.size(), 8000u);
@@ -143,7 +144,7 @@ TEST(WavTest, AGlideRisesFromItsFirstToItsLastFrequency) {
     EXPECT_NEAR(ZeroCrossings(wav.samples, 7200, 8000), 2 * 0.1 * 373, 6);
 }
 
-TEST(WavTest, ABadRecipeIsRefusedWithAClearMessageAndNoFile) {
+TEST_F(WavTool, ABadRecipeIsRefusedWithAClearMessageAndNoFile) {
     struct BadRecipe {
         const char* what;
         const char* notes;
@@ -168,7 +169,7 @@ TEST(WavTest, ABadRecipeIsRefusedWithAClearMessageAndNoFile) {
         {"cue given twice", "cue first.wav", "cue \"first.wav\" is given twice"},
     };
     for (const BadRecipe& bad : cases) {
-        std::string folder = ScratchFolder();
+        folder = MakeScratchFolder();  // empty again for each case
         // A good cue comes first: a refused recipe must not leave even that one behind.
         WriteTextFile(folder + "/cues.txt",
                       std::string("cue first.wav\nnote at=0 for=0.1 hz=440 wave=sine level=0.5 attack=0.01 "
