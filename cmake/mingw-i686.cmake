@@ -16,8 +16,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # winpthread included, are linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -static")
 
-# Formatted input and output come from msvcrt.dll itself rather than MinGW's bulky C99 replacements.
-set(CMAKE_C_FLAGS_INIT "-D__USE_MINGW_ANSI_STDIO=0")
-set(CMAKE_CXX_FLAGS_INIT "-D__USE_MINGW_ANSI_STDIO=0")
-
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
