@@ -182,4 +182,24 @@ TEST_F(PaintTest, PartialEraseBlanksOnlyOneCellRoundThePiece) {
     }
 }
 
+// Wine refuses new drawing objects after about 65,000; a paint that kept its brushes or its
+// device context would run out well within these paints and then draw with the wrong brush.
+TEST_F(PaintTest, LongRunOfPaintsKeepsDrawingTheRightColours) {
+    ResetBoard();
+    for (int column = 1; column <= 10; ++column) game.board[kWellBottomRow][column] = column % 2 ? 0 : column / 2 + 1;
+    game.nextPiece = 4;
+    game.state = STATE_RUNNING;
+    PlaceSquarePieceAtSpawn();
+    const int paints = 65536 / 200 + 20;
+    for (int i = 0; i < paints; ++i) PaintGameWindow();
+    ExpectPixels({
+        {7, 292, kBlack, "empty cell of the bottom row"},
+        {22, 292, kCellColours[2], "fixed yellow cell"},
+        {142, 292, kCellColours[6], "fixed red cell"},
+        {67, 7, kCellColours[7], "falling piece"},
+        {142, 322, kCellColours[5], "preview of template 4, row 0 column 0"},
+        {172, 322, kBlack, "preview of template 4, row 0 column 2"},
+    });
+}
+
 }  // namespace
