@@ -12,7 +12,8 @@ static void ShowStartupError(const char* text) {
 // True when the program may go on; the NT family only earns a warning.
 static bool CheckPlatform() {
     OSVERSIONINFOA version = {};
-    version.dwOSVersionInfoSize = sizeof version;  // 148 bytes
+    static_assert(sizeof version == 148, "the version record the platform expects");
+    version.dwOSVersionInfoSize = sizeof version;
     GetVersionExA(&version);
     switch (version.dwPlatformId) {
     case VER_PLATFORM_WIN32_WINDOWS:
