@@ -1,28 +1,90 @@
-// The high-score file: its exact bytes, how the reader takes them apart, and failed writes.
+// The high-score file: the exact bytes written, the reader's rules, and failures that keep the old record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <limits>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "highscore.h"
 
-namespace {
-
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+namespace {
 
-// Each test runs in a fresh directory of its own, made the current one, with a fresh record.
+constexpr std::int32_t kMax = INT32_MAX;
+constexpr std::int32_t kMin = INT32_MIN;
+
+void SetRecord(std::int32_t score, const std::string& name) {
+    highScore.bestScore = score;
+    std::memset(highScore.holderName, 0, sizeof highScore.holderName);
+    std::memcpy(highScore.holderName, name.data(), std::min<std::size_t>(name.size(), 50));
+}
+
+// All 50 characters of the name as stored, so padding and any zero byte show.
+std::string HeldName() {
+    return std::string(highScore.holderName, 50);
+}
+
+std::string Padded(const std::string& name) {
+    return name + std::string(50 - name.size(), ' ');
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Control bytes in hexadecimal, so that a failing comparison can be read.
+std::string Printable(const std::string& bytes) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c >= 32 && c < 127) {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x"s + kHex[c >> 4] + kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+// Every entry under the current directory: a file's bytes, or a mark for a directory or a link.
+std::map<std::string, std::string> DirectoryContents() {
+    std::map<std::string, std::string> contents;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(".")) {
+        const fs::file_status status = entry.symlink_status();
+        const std::string name = entry.path().lexically_relative(".").generic_string();
+        if (fs::is_symlink(status)) {
+            contents[name] = "<link>";
+        } else if (fs::is_directory(status)) {
+            contents[name] = "<directory>";
+        } else {
+            contents[name] = ReadBytes(entry.path());
+        }
+    }
+    return contents;
+}
+
+std::string Describe(const std::map<std::string, std::string>& contents) {
+    std::string out;
+    for (const auto& [name, bytes] : contents) out += name + "=\"" + Printable(bytes) + "\" ";
+    return out;
+}
+
+// Each test runs in a fresh directory of its own, made the current one, because the file's name is fixed.
 class HighScoreFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -33,217 +95,203 @@ protected:
             directory = fs::temp_directory_path() / ("gravola-highscore-" + testName + "-" + std::to_string(random()));
         } while (!fs::create_directory(directory));
         fs::current_path(directory);
-        highScore = HighScoreRecord{};
+        SetRecord(77, "old");
     }
     void TearDown() override {
         fs::current_path(previousDirectory);
-        fs::remove_all(directory);
+        std::error_code ignored;
+        fs::remove_all(directory, ignored);
     }
+    static void EmptyDirectory() {
+        for (const fs::directory_entry& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    }
+
     fs::path previousDirectory;
     fs::path directory;
 };
 
-void SetRecord(std::int32_t score, const std::string& name) {
-    highScore = HighScoreRecord{};
-    highScore.bestScore = score;
-    std::memcpy(highScore.holderName, name.data(), name.size());
-}
+struct ReadCase {
+    std::string bytes;
+    std::int32_t expectedScore;
+    std::string expectedName;  // before the padding to 50
+};
 
-// The whole name field, padding and any zero bytes included.
-std::string HolderName() {
-    return std::string(highScore.holderName, 50);
-}
-
-std::string Padded(std::string name) {
-    name.resize(50, ' ');
-    return name;
-}
-
-void WriteBytes(const char* fileName, const std::string& bytes) {
-    std::ofstream(fileName, std::ios::binary) << bytes;
-}
-
-std::string ReadBytes(const char* fileName) {
-    std::ifstream file(fileName, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-std::vector<std::string> DirectoryEntries() {
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
-        names.push_back(entry.path().filename().string() + (entry.is_directory() ? "/" : ""));
+// Each case starts from the record 77 "old", so an untouched score shows as 77.
+void ExpectEachFileReadsAsGiven(const std::vector<ReadCase>& cases) {
+    for (const ReadCase& c : cases) {
+        SetRecord(77, "old");
+        WriteBytes("gravola.ini", c.bytes);
+        const std::string file = "file \"" + Printable(c.bytes) + "\"";
+        EXPECT_TRUE(ReadHighScoreFile()) << file;
+        EXPECT_EQ(highScore.bestScore, c.expectedScore) << file;
+        EXPECT_EQ(Printable(HeldName()), Printable(Padded(c.expectedName))) << file;
+        EXPECT_EQ(highScore.holderName[50], '\0') << file;
     }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
-// Shows control bytes so that a failing comparison of file content can be read.
-std::string Visible(const std::string& bytes) {
-    std::string shown;
-    for (unsigned char c : bytes) {
-        if (c < 32) {
-            shown += "\\x" + std::to_string(c);
-        } else {
-            shown += static_cast<char>(c);
-        }
-    }
-    return shown;
-}
-
-TEST_F(HighScoreFileTest, WritingGivesTheExactBytesAndReadingThemBackRestoresTheRecord) {
+TEST_F(HighScoreFileTest, WritingGivesExactlyTheScoreASpaceTheNameAndATab) {
     struct Case {
         std::int32_t score;
         std::string name;
         std::string expectedBytes;
-        std::string expectedNameBack;  // before the padding to 50
     } const cases[] = {
-        {120, "Bob", "120 Bob\t", "Bob"},
-        {0, "", "0 \t", ""},  // the tab is skipped as white space after the number
-        {7, "  Ann Lee", "7   Ann Lee\t", "Ann Lee"},  // so are leading spaces of the name
-        {8, "tab\there", "8 tab\there\t", "tab"},
-        {-42, "Neg", "-42 Neg\t", "Neg"},
-        {kMax, "Max", "2147483647 Max\t", "Max"},
-        {kMin, std::string(50, 'x'), "-2147483648 " + std::string(50, 'x') + "\t", std::string(50, 'x')},
+        {120, "Bob", "120 Bob\t"},
+        {0, "", "0 \t"},
+        {-5, "  Ann Lee", "-5   Ann Lee\t"},
+        {7, "Ann\tLee", "7 Ann\tLee\t"},
+        {kMin, "X", "-2147483648 X\t"},
+        {kMax, std::string(50, 'z'), "2147483647 " + std::string(50, 'z') + "\t"},
     };
-    WriteBytes("gravola.ini", "123456789 an old name longer than any of the new ones\t");
+    for (const Case& c : cases) {
+        EmptyDirectory();
+        SetRecord(c.score, c.name);
+        WriteHighScoreFile();
+        const std::map<std::string, std::string> expected = {{"gravola.ini", c.expectedBytes}};
+        EXPECT_EQ(DirectoryContents(), expected) << "got " << Describe(DirectoryContents());
+    }
+}
+
+TEST_F(HighScoreFileTest, ARecordReadsBackWithItsNamePaddedToFiftyCharacters) {
+    struct Case {
+        std::int32_t score;
+        std::string name;
+        std::string expectedName;
+    } const cases[] = {
+        {120, "Bob", "Bob"},  // Bob and 47 spaces
+        {0, "", ""},  // the tab counts as white space after the number, then the file ends
+        {3, "  Ann", "Ann"},  // white space after the number is skipped, so leading spaces go
+        {4, "Ann\tLee", "Ann"},
+        {-42, "Eve Lin", "Eve Lin"},
+        {kMin, std::string(50, 'z'), std::string(50, 'z')},
+    };
     for (const Case& c : cases) {
         SetRecord(c.score, c.name);
         WriteHighScoreFile();
-        EXPECT_EQ(Visible(ReadBytes("gravola.ini")), Visible(c.expectedBytes)) << "name " << Visible(c.name);
-        EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"gravola.ini"}) << "name " << Visible(c.name);
-
-        SetRecord(999, "something else entirely");
-        ASSERT_TRUE(ReadHighScoreFile());
-        EXPECT_EQ(highScore.bestScore, c.score) << "name " << Visible(c.name);
-        EXPECT_EQ(HolderName(), Padded(c.expectedNameBack)) << "name " << Visible(c.name);
+        SetRecord(1, "someone else");
+        EXPECT_TRUE(ReadHighScoreFile());
+        EXPECT_EQ(highScore.bestScore, c.score) << "name \"" << c.name << "\"";
+        EXPECT_EQ(HeldName(), Padded(c.expectedName)) << "name \"" << c.name << "\"";
     }
 }
 
-TEST_F(HighScoreFileTest, ReadingTakesANumberThenTheNameUpToATabTheEndOrFiftyCharacters) {
-    constexpr std::int32_t kUnchanged = 77;
-    struct Case {
-        std::string bytes;
-        std::int32_t expectedScore;
-        std::string expectedName;  // before the padding to 50
-    } const cases[] = {
-        {" \n\t 12 \t\n\v\f  Al Bo\tignored", 12, "Al Bo"},
-        {"+15 Pos\t", 15, "Pos"},
+TEST_F(HighScoreFileTest, ReadingTakesAnOptionallySignedNumberThenTheNameUpToATab) {
+    ExpectEachFileReadsAsGiven({
+        {"120 Bob\t", 120, "Bob"},
+        {"-15 Eve\t", -15, "Eve"},
+        {"+15 Eve\t", 15, "Eve"},
         {"-0 Zero\t", 0, "Zero"},
-        {"12abc\t", 12, "abc"},
-        {"5 NoTab", 5, "NoTab"},
-        {"5 " + std::string(50, 'n') + "rest\tmore", 5, std::string(50, 'n')},
-        {"5 3\x01\0z\t"s, 5, "3\x01\0z"s},  // any other byte is part of the name
+        {"0007 Al\t", 7, "Al"},
+        {" \n\t 12 Al\t", 12, "Al"},
+        {"12Bob\t", 12, "Bob"},
+        {"5 \t\n\v\f Bob\t", 5, "Bob"},
+        {"5 Bob Lee\tnot read", 5, "Bob Lee"},
+        {"5 Bob", 5, "Bob"},
+        {"5 A\tB\tC", 5, "A"},
+        {"5 " + std::string(50, 'x') + "\t", 5, std::string(50, 'x')},
+        {"5 " + std::string(60, 'x') + "\t", 5, std::string(50, 'x')},
+        {"5 A\x01\0B\t"s, 5, "A\x01\0B"s},  // any other byte is part of the name
         {"5", 5, ""},
-        {"", kUnchanged, ""},
-        {"no number\t", kUnchanged, "no number"},
-        {"  \t\n Ann", kUnchanged, "Ann"},
-        {"-x\t", kUnchanged, "-x"},
-        {"--5\t", kUnchanged, "--5"},
-        {"+ 5\t", kUnchanged, "+ 5"},
-        {"-", kUnchanged, "-"},
-    };
-    for (const Case& c : cases) {
-        WriteBytes("gravola.ini", c.bytes);
-        SetRecord(kUnchanged, "before");
-        ASSERT_TRUE(ReadHighScoreFile()) << "file " << Visible(c.bytes);
-        EXPECT_EQ(highScore.bestScore, c.expectedScore) << "file " << Visible(c.bytes);
-        EXPECT_EQ(Visible(HolderName()), Visible(Padded(c.expectedName))) << "file " << Visible(c.bytes);
-        EXPECT_EQ(highScore.holderName[50], '\0') << "file " << Visible(c.bytes);
-    }
+        {"", 77, ""},
+        // No number: the score stays and the name starts at the first character that is not white space.
+        {"Bob\t", 77, "Bob"},
+        {"  \n Bob\t", 77, "Bob"},
+        {"-Bob\t", 77, "-Bob"},
+        {"--5\t", 77, "--5"},
+        {"+ 5\t", 77, "+ 5"},
+        {"-", 77, "-"},
+    });
 }
 
-TEST_F(HighScoreFileTest, NumbersBeyondThirtyTwoBitsSaturateToTheNearestLimit) {
-    struct Case {
-        std::string number;
-        std::int32_t expectedScore;
-    } const cases[] = {
-        {"2147483647", kMax},
-        {"2147483648", kMax},
-        {"4294967296", kMax},  // would wrap to 0 if cut to 32 bits
-        {"99999999999999999999999999999999", kMax},
-        {"+00000000000000000000000000000000000000042", 42},
-        {"-2147483648", kMin},
-        {"-2147483649", kMin},
-        {"-99999999999999999999999999999999", kMin},
-    };
-    for (const Case& c : cases) {
-        WriteBytes("gravola.ini", c.number + " Big\t");
-        SetRecord(1, "before");
-        ASSERT_TRUE(ReadHighScoreFile());
-        EXPECT_EQ(highScore.bestScore, c.expectedScore) << "number " << c.number;
-        EXPECT_EQ(HolderName(), Padded("Big")) << "number " << c.number;
-    }
+TEST_F(HighScoreFileTest, ANumberBeyondThirtyTwoBitsSaturatesAtTheNearestLimit) {
+    ExpectEachFileReadsAsGiven({
+        {"2147483647 A\t", kMax, "A"},
+        {"2147483648 A\t", kMax, "A"},
+        {"4294967296 A\t", kMax, "A"},  // would wrap to 0 if cut to 32 bits
+        {"99999999999999999999999999999 A\t", kMax, "A"},
+        {"-2147483648 A\t", kMin, "A"},
+        {"-2147483649 A\t", kMin, "A"},
+        {"-99999999999999999999999999999 A\t", kMin, "A"},
+        {"+00000000000000000000000000042 A\t", 42, "A"},
+    });
 }
 
-TEST_F(HighScoreFileTest, ReadingDropsCarriageReturnsAndStopsAtByte26) {
-    struct Case {
-        std::string bytes;
-        std::int32_t expectedScore;
-        std::string expectedName;
-    } const cases[] = {
+TEST_F(HighScoreFileTest, CarriageReturnsAreDroppedAndAByte26EndsTheContent) {
+    ExpectEachFileReadsAsGiven({
+        {"120 Bob\r\n", 120, "Bob\n"},
         {"1\r2 Bo\rb\t", 12, "Bob"},
-        {"\r\n34 Bob\r\n", 34, "Bob\n"},
-        {"\r\r\r", 9, ""},
-        {"56 Bo\x1a" "b\t", 56, "Bo"},
-        {"56\x1a Bob\t", 56, ""},
-        {"-\x1a" "5 Bob\t", 9, "-"},
-        {"\x1a" "78 Bob\t", 9, ""},
+        {"\r\n5\r \rBob\t", 5, "Bob"},
+        {"\r\r\r", 77, ""},
+        // Carriage returns do not count towards the 50 characters.
+        {"5 \r" + std::string(25, 'x') + "\r" + std::string(25, 'x') + "y", 5, std::string(50, 'x')},
+        {"5 Bo\x1A" "b\t", 5, "Bo"},
+        {"12\x1A" "34 X\t", 12, ""},
+        {"-\x1A" "5 Bob\t", 77, "-"},
+        {"\x1A" "5 Bob\t", 77, ""},
+    });
+}
+
+TEST_F(HighScoreFileTest, AFileThatCannotBeReadGivesFalseAndLeavesTheRecordAlone) {
+    const std::function<void()> setups[] = {
+        [] {},  // no file at all
+        [] { fs::create_directory("gravola.ini"); },
     };
-    for (const Case& c : cases) {
-        WriteBytes("gravola.ini", c.bytes);
-        SetRecord(9, "before");
-        ASSERT_TRUE(ReadHighScoreFile()) << "file " << Visible(c.bytes);
-        EXPECT_EQ(highScore.bestScore, c.expectedScore) << "file " << Visible(c.bytes);
-        EXPECT_EQ(Visible(HolderName()), Visible(Padded(c.expectedName))) << "file " << Visible(c.bytes);
+    for (const std::function<void()>& setup : setups) {
+        EmptyDirectory();
+        setup();
+        SetRecord(300, "Ann");
+        const HighScoreRecord before = highScore;
+        EXPECT_FALSE(ReadHighScoreFile()) << "directory " << Describe(DirectoryContents());
+        EXPECT_EQ(std::memcmp(&highScore, &before, sizeof before), 0)
+            << "got " << highScore.bestScore << " \"" << Printable(HeldName()) << "\"";
     }
 }
 
-TEST_F(HighScoreFileTest, AMissingFileReadsAsFalseAndLeavesTheRecordAlone) {
-    SetRecord(55, "Keep");
-    EXPECT_FALSE(ReadHighScoreFile());
-    EXPECT_EQ(highScore.bestScore, 55);
-    EXPECT_EQ(HolderName(), "Keep" + std::string(46, '\0'));
+TEST_F(HighScoreFileTest, WritingReplacesTheOldFileAndAnyLeftoverTemporaryFile) {
+    WriteBytes("gravola.ini", "999999 Someone with a long name\t");
+    WriteBytes("gravola.ini.tmp", "left by a crash");
+    SetRecord(1, "A");
+    WriteHighScoreFile();
+    const std::map<std::string, std::string> expected = {{"gravola.ini", "1 A\t"}};
+    EXPECT_EQ(DirectoryContents(), expected) << "got " << Describe(DirectoryContents());
 }
 
-TEST_F(HighScoreFileTest, AFailedWriteKeepsTheOldFileAndTheRecordAndLeavesNothingBehind) {
-    const std::string oldContent = "5 Old\t";
+TEST_F(HighScoreFileTest, AWriteThatFailsKeepsTheOldFileAndTheRecordAndLeavesNothingBehind) {
+    const std::string oldBytes = "300 Ann\t";
     struct Case {
-        const char* what;
-        std::function<void()> prepare;
-        std::vector<std::string> expectedEntries;
+        const char* failure;
+        std::function<void()> setup;
+        std::map<std::string, std::string> expectedAfter;
     } const cases[] = {
-        {"the temporary file cannot be created",
+        // An empty directory shows whether the writer wrongly removes what it did not create.
+        {"the temporary name is taken by a directory",
          [&] {
-             WriteBytes("gravola.ini", oldContent);
+             WriteBytes("gravola.ini", oldBytes);
              fs::create_directory("gravola.ini.tmp");
          },
-         {"gravola.ini", "gravola.ini.tmp/"}},
-        {"the temporary file cannot be renamed over the old one",
+         {{"gravola.ini", oldBytes}, {"gravola.ini.tmp", "<directory>"}}},
+        {"the file's name is taken by a directory, so the move fails",
          [] {
              fs::create_directory("gravola.ini");
-             WriteBytes("gravola.ini/inside", "5 Old\t");
+             WriteBytes("gravola.ini/kept", "x");
          },
-         {"gravola.ini/"}},
+         {{"gravola.ini", "<directory>"}, {"gravola.ini/kept", "x"}}},
 #ifndef _WIN32
-        {"the disk is full",
+        {"the disk is full, so closing the temporary file fails",
          [&] {
-             WriteBytes("gravola.ini", oldContent);
+             WriteBytes("gravola.ini", oldBytes);
              fs::create_symlink("/dev/full", "gravola.ini.tmp");
          },
-         {"gravola.ini"}},
+         {{"gravola.ini", oldBytes}}},
 #endif
     };
     for (const Case& c : cases) {
-        fs::remove_all("gravola.ini");
-        fs::remove_all("gravola.ini.tmp");
-        c.prepare();
-        SetRecord(900, "New");
+        EmptyDirectory();
+        c.setup();
+        SetRecord(999, "Zed");
         WriteHighScoreFile();
-        EXPECT_EQ(DirectoryEntries(), c.expectedEntries) << c.what;
-        const char* oldFile = fs::is_directory("gravola.ini") ? "gravola.ini/inside" : "gravola.ini";
-        EXPECT_EQ(ReadBytes(oldFile), oldContent) << c.what;
-        EXPECT_EQ(highScore.bestScore, 900) << c.what;
-        EXPECT_EQ(HolderName(), "New" + std::string(47, '\0')) << c.what;
+        EXPECT_EQ(DirectoryContents(), c.expectedAfter) << c.failure << ": got " << Describe(DirectoryContents());
+        EXPECT_EQ(highScore.bestScore, 999) << c.failure;
+        EXPECT_EQ(HeldName(), "Zed" + std::string(47, '\0')) << c.failure;
     }
 }
 
