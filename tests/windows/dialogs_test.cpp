@@ -29,13 +29,19 @@ INT_PTR RunModal(int templateId, DLGPROC procedure) {
 
 std::string Padded(const std::string& name) { return name + std::string(50 - name.size(), ' '); }
 
+// The rules' own effect; it returns nothing, and a dialog the steps leave open is reported as such.
+INT_PTR OpenNameDialogAsTheGameDoes() {
+    RunNameDialog();
+    return IDOK;
+}
+
 const DialogStep kPressEnter = [](HWND dialog) { PressKey(dialog, VK_RETURN); };
 
 TEST_F(DialogTest, NameDialogOpensOnAnonymousWithTheFocusOnOk) {
     std::string text;
     DWORD selectionStart = 99, selectionEnd = 99;
     bool focusOnOk = false;
-    INT_PTR result = RunDialogScript("Name:", [] { RunNameDialog(); return INT_PTR{IDOK}; },
+    INT_PTR result = RunDialogScript("Name:", OpenNameDialogAsTheGameDoes,
         {[&](HWND dialog) {
              text = ControlText(dialog, IDC_NAME_EDIT);
              SendDlgItemMessageA(dialog, IDC_NAME_EDIT, EM_GETSEL, reinterpret_cast<WPARAM>(&selectionStart),
@@ -81,7 +87,7 @@ TEST_F(DialogTest, NameDialogRecordsAScoreAtLeastTheBest) {
             steps.push_back([name](HWND dialog) { SetDlgItemTextA(dialog, IDC_NAME_EDIT, name); });
         }
         steps.push_back(kPressEnter);
-        INT_PTR result = RunDialogScript("Name:", [] { RunNameDialog(); return INT_PTR{IDOK}; }, steps);
+        INT_PTR result = RunDialogScript("Name:", OpenNameDialogAsTheGameDoes, steps);
         EXPECT_EQ(IDOK, result) << c.what;
 
         std::string content;

@@ -63,15 +63,15 @@ std::string ControlText(HWND dialog, int control) {
 static const char* scriptCaption;
 static const std::vector<DialogStep>* scriptSteps;
 static size_t nextStep;
-static HWND scriptedDialog;
+static bool endedByScript;
 
 static void CALLBACK PlayNextStep(HWND, UINT, UINT_PTR, DWORD) {
     HWND dialog = FindWindowA("#32770", scriptCaption);
     if (!dialog) return;  // not open yet, or already closed
-    scriptedDialog = dialog;
     if (nextStep < scriptSteps->size()) {
         (*scriptSteps)[nextStep++](dialog);
     } else {
+        endedByScript = true;
         EndDialog(dialog, kDialogLeftOpen);
     }
 }
@@ -81,11 +81,11 @@ INT_PTR RunDialogScript(const char* caption, const std::function<INT_PTR()>& ope
     scriptCaption = caption;
     scriptSteps = &steps;
     nextStep = 0;
-    scriptedDialog = nullptr;
+    endedByScript = false;
     UINT_PTR beat = SetTimer(nullptr, 0, 30, PlayNextStep);
     INT_PTR result = open();
     KillTimer(nullptr, beat);
-    return result;
+    return endedByScript ? kDialogLeftOpen : result;
 }
 
 void PressKey(HWND dialog, WPARAM virtualKey) {

@@ -24,7 +24,8 @@ std::string ControlText(HWND dialog, int control);
 using DialogStep = std::function<void(HWND dialog)>;
 // Opens a modal dialog through open(), plays the steps one per timer beat on the window whose
 // caption is caption, and returns what ended the dialog. A dialog still open after the steps is
-// ended with kDialogLeftOpen, so a fault shows as a failed test rather than a hang.
+// ended and reported as kDialogLeftOpen, whatever open() returns, so a fault shows as a failed
+// test rather than a hang.
 constexpr INT_PTR kDialogLeftOpen = 99;
 INT_PTR RunDialogScript(const char* caption, const std::function<INT_PTR()>& open,
                         const std::vector<DialogStep>& steps);
