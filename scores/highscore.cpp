@@ -1,6 +1,7 @@
 // Reads and writes gravola.ini, whose whole content is "<score> <name>\t" with no line end.
 #include "highscore.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -93,6 +94,22 @@ void ReadName(ContentReader& reader, char* name) {
     }
 }
 
+// The bytes of "%d %s\t". Formatted here because in C++ MinGW routes fprintf to its own
+// printf, which would add about 30 KiB to the Windows program; to_chars costs a tenth of that.
+bool WriteRecord(std::FILE* file) {
+    constexpr int kLongestNumber = 11;  // "-2147483648"
+    char line[kLongestNumber + 1 + kNameLength + 1];
+    char* end = std::to_chars(line, line + kLongestNumber, highScore.bestScore).ptr;
+    *end++ = ' ';
+    const void* zero = std::memchr(highScore.holderName, '\0', kNameLength);
+    const std::size_t nameLength = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - highScore.holderName) : kNameLength;
+    std::memcpy(end, highScore.holderName, nameLength);
+    end += nameLength;
+    *end++ = '\t';
+    const std::size_t length = static_cast<std::size_t>(end - line);
+    return std::fwrite(line, 1, length, file) == length;
+}
+
 }  // namespace
 
 bool ReadHighScoreFile() {
@@ -113,7 +130,7 @@ void WriteHighScoreFile() {
     // The old file is replaced only by a complete new one, so a failure at any step keeps it.
     std::FILE* file = std::fopen(kTemporaryName, "wb");
     if (!file) return;  // nothing was created, so nothing is left to remove
-    const bool printed = std::fprintf(file, "%d %s\t", static_cast<int>(highScore.bestScore), highScore.holderName) >= 0;
+    const bool written = WriteRecord(file);
     const bool closed = std::fclose(file) == 0;
-    if (!printed || !closed || !MoveFileOver(kTemporaryName, kFileName)) std::remove(kTemporaryName);
+    if (!written || !closed || !MoveFileOver(kTemporaryName, kFileName)) std::remove(kTemporaryName);
 }
