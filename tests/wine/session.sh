@@ -3,7 +3,8 @@
 #
 #   session.sh COMMAND [ARGUMENT...]
 #
-# Exports DISPLAY, WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES for COMMAND and returns its exit code.
+# Exports DISPLAY, WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES for COMMAND and returns its exit code;
+# GRAVOLA_SESSION_DIR names a scratch folder removed with the session.
 # Environment:
 #   GRAVOLA_WINEPREFIX     use (and keep) this prefix instead of a temporary one
 #   GRAVOLA_WINE_TEMPLATE  a prepared prefix to copy instead of running wineboot in an empty one
@@ -119,6 +120,7 @@ make_prefix() {
     fi
 }
 
+export GRAVOLA_SESSION_DIR="$work_dir"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 

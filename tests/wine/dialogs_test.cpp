@@ -1,0 +1,50 @@
+// The Hi-scores and About dialogs: what they show, where they open, and that only their button closes them.
+#include "gravola_fixture.h"
+
+namespace {
+
+constexpr int kOkButton = 1;
+
+// The template's place (0, 0) is the dialog's own client corner, put on the main window's client origin.
+void ExpectOpensAtClientOrigin(const std::string& title) {
+    std::optional<Rect> dialog = InspectRect({"client", title});
+    std::optional<Rect> client = InspectRect({"client", kMainTitle});
+    ASSERT_TRUE(dialog && client);
+    EXPECT_EQ(dialog->left, client->left) << title;
+    EXPECT_EQ(dialog->top, client->top) << title;
+}
+
+TEST_F(GravolaTest, HiScoresShowsTheStoredRecordAndClosesOnlyThroughItsButton) {
+    Start("win98", "-5 Bob\t");
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+
+    ClickMenuBarItem(2);
+    ASSERT_TRUE(WaitForWindow("Hi - scores"));
+    ExpectOpensAtClientOrigin("Hi - scores");
+    EXPECT_EQ(Inspect({"text", "Hi - scores", "100"}), "[Bob" + std::string(47, ' ') + "]")
+        << "the name is shown padded with spaces to 50 characters";
+    EXPECT_EQ(Inspect({"text", "Hi - scores", "101"}), "[4294967291]")
+        << "a negative best score is shown as its unsigned 32-bit value";
+
+    FocusOn("Hi - scores");
+    TapKey("Escape");
+    TapWithModifier("Alt_L", "F4");
+    Settle(1.0);
+    EXPECT_TRUE(FindWindowByTitle("Hi - scores").has_value()) << "Escape or Alt+F4 closed the dialog";
+
+    ClickControl("Hi - scores", kOkButton);
+    EXPECT_TRUE(WaitForWindowGone("Hi - scores")) << "a click on the button did not close the dialog";
+
+    ClickMenuBarItem(3);
+    ASSERT_TRUE(WaitForWindow("About")) << "the menu bar's About did not open the About box";
+    ExpectOpensAtClientOrigin("About");
+    FocusOn("About");
+    TapKey("Escape");
+    Settle(1.0);
+    EXPECT_TRUE(FindWindowByTitle("About").has_value()) << "Escape closed the About box";
+    TapKey("Return");
+    EXPECT_TRUE(WaitForWindowGone("About")) << "Enter did not close the About box";
+    EXPECT_EQ(ReadWorkFile(program, "gravola.ini"), "-5 Bob\t") << "viewing the record changed the file";
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// A game played to its end with the down arrow held: the Name dialog, the record in gravola.ini, Hi-scores.
+#include "gravola_fixture.h"
+
+#include <regex>
+
+namespace {
+
+constexpr int kOkButton = 1;
+constexpr int kNameEdit = 101;
+
+TEST_F(GravolaTest, HoldingDownEndsTheGameAndEnterRecordsAnonymous) {
+    Start("win98");
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+    FocusOn(kMainTitle);
+    TapWithModifier("Alt_L", "g");
+    TapKey("n");
+    ASSERT_TRUE(WaitUntil([&] { return !FilledCells(Shot(), origin).empty(); }, 10)) << "New showed no piece";
+
+    // Every piece drops where it spawns, so the stack grows in the middle until the next one cannot enter.
+    PressKey("Down");
+    ASSERT_TRUE(WaitForWindow("Name:", 120)) << "the game did not end with the Name dialog";
+    Screenshot end;
+    ASSERT_TRUE(WaitUntil([&] {
+        end = Shot();
+        return end.Count(kStatusTextColour, OnScreen({0, 390, 194, 406})) > 0;
+    }, 10)) << "no game-over line behind the Name dialog";
+    const std::vector<CellPosition> stack = FilledCells(end, origin);
+    for (const CellPosition& cell : stack) {
+        EXPECT_TRUE(cell.column >= 4 && cell.column <= 7) << "a cell outside the spawn columns: " << Describe(stack);
+        EXPECT_TRUE(CellDrawnWhole(end, origin, cell)) << "cell " << Describe({cell}) << " is not drawn whole";
+    }
+
+    // The dialog offers "Anonymous", all selected, with the keyboard on its OK button.
+    EXPECT_EQ(Inspect({"text", "Name:", std::to_string(kNameEdit)}), "[Anonymous]");
+    EXPECT_EQ(Inspect({"selection", "Name:", std::to_string(kNameEdit)}), "0 9");
+    EXPECT_EQ(Inspect({"focus", "Name:"}), std::to_string(kOkButton));
+
+    FocusOn("Name:");
+    TapKey("Return");
+    ReleaseKey("Down");
+    ASSERT_TRUE(WaitForWindowGone("Name:")) << "Enter did not confirm the Name dialog";
+
+    // No row can fill from the middle columns alone, so the score counts locked pieces: each added four
+    // cells but the last, which locked over the stack where it stood.
+    const std::string file = ReadWorkFile(program, "gravola.ini");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(file, match, std::regex("(\\d+) Anonymous\t")))
+        << "gravola.ini holds [" << file << "], not the score, a space, Anonymous and a tab";
+    const int score = std::stoi(match[1]);
+    const int cells = static_cast<int>(stack.size());
+    EXPECT_GE(score, (cells + 3) / 4) << cells << " cells in the well";
+    EXPECT_LE(score, cells / 4 + 1) << cells << " cells in the well";
+
+    ClickMenuBarItem(2);
+    ASSERT_TRUE(WaitForWindow("Hi - scores"));
+    EXPECT_EQ(Inspect({"text", "Hi - scores", "100"}), "[Anonymous" + std::string(41, ' ') + "]");
+    EXPECT_EQ(Inspect({"text", "Hi - scores", "101"}), "[" + std::to_string(score) + "]");
+    FocusOn("Hi - scores");
+    TapKey("Escape");
+    Settle(1.0);
+    EXPECT_TRUE(FindWindowByTitle("Hi - scores").has_value()) << "Escape closed the Hi-scores dialog";
+    TapKey("Return");
+    EXPECT_TRUE(WaitForWindowGone("Hi - scores")) << "Enter did not close the Hi-scores dialog";
+}
+
+}  // namespace

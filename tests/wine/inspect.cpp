@@ -1,0 +1,102 @@
+// Reports what the black-box tests cannot see in pixels: texts, places and states of a program's windows.
+//
+//   inspect window TITLE             -> "x y width height" of the top-level window, or "none"
+//   inspect client TITLE             -> "x y width height" of its client area on the screen
+//   inspect text TITLE ID            -> the text of control ID in that window, between brackets
+//   inspect rect TITLE ID            -> "x y width height" of control ID on the screen
+//   inspect focus TITLE              -> the identifier of the control holding the keyboard focus
+//   inspect selection TITLE ID       -> "start end" of the selection in edit control ID
+//   inspect menu TITLE ID            -> "enabled" or "grayed" for menu command ID of the window's menu
+// Exit code 0 when the window (and control) exist, 1 otherwise, 2 on bad usage.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+static int PrintRect(const RECT& rect) {
+    std::printf("%ld %ld %ld %ld\n", rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    return 0;
+}
+
+static HWND ControlOf(HWND window, const char* idText) {
+    return GetDlgItem(window, std::atoi(idText));
+}
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: inspect window|client|text|rect|focus|selection|menu TITLE [ID]\n");
+        return 2;
+    }
+    const char* query = argv[1];
+    HWND window = FindWindowA(nullptr, argv[2]);
+    if (!window || !IsWindowVisible(window)) {
+        std::printf("none\n");
+        return 1;
+    }
+    const bool needsId = std::strcmp(query, "text") == 0 || std::strcmp(query, "rect") == 0 ||
+                         std::strcmp(query, "selection") == 0 || std::strcmp(query, "menu") == 0;
+    if (needsId && argc < 4) {
+        std::fprintf(stderr, "inspect %s needs a control or command identifier\n", query);
+        return 2;
+    }
+
+    if (std::strcmp(query, "window") == 0) {
+        RECT rect;
+        GetWindowRect(window, &rect);
+        return PrintRect(rect);
+    }
+    if (std::strcmp(query, "client") == 0) {
+        RECT rect;
+        GetClientRect(window, &rect);
+        POINT origin = {0, 0};
+        ClientToScreen(window, &origin);
+        OffsetRect(&rect, origin.x, origin.y);
+        return PrintRect(rect);
+    }
+    if (std::strcmp(query, "menu") == 0) {
+        UINT state = GetMenuState(GetMenu(window), static_cast<UINT>(std::atoi(argv[3])), MF_BYCOMMAND);
+        if (state == static_cast<UINT>(-1)) {
+            std::printf("none\n");
+            return 1;
+        }
+        std::printf("%s\n", (state & (MF_GRAYED | MF_DISABLED)) ? "grayed" : "enabled");
+        return 0;
+    }
+    if (std::strcmp(query, "focus") == 0) {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof info;
+        if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) || !info.hwndFocus) {
+            std::printf("none\n");
+            return 1;
+        }
+        std::printf("%d\n", GetDlgCtrlID(info.hwndFocus));
+        return 0;
+    }
+
+    HWND control = needsId ? ControlOf(window, argv[3]) : nullptr;
+    if (!control) {
+        std::printf("none\n");
+        return 1;
+    }
+    if (std::strcmp(query, "text") == 0) {
+        // WM_GETTEXT, unlike GetWindowTextA, reaches the control of another process.
+        char text[512] = "";
+        SendMessageA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+        std::printf("[%s]\n", text);
+        return 0;
+    }
+    if (std::strcmp(query, "rect") == 0) {
+        RECT rect;
+        GetWindowRect(control, &rect);
+        return PrintRect(rect);
+    }
+    if (std::strcmp(query, "selection") == 0) {
+        // The packed result needs no pointer into this process.
+        DWORD packed = static_cast<DWORD>(SendMessageA(control, EM_GETSEL, 0, 0));
+        std::printf("%u %u\n", LOWORD(packed), HIWORD(packed));
+        return 0;
+    }
+    std::fprintf(stderr, "unknown query %s\n", query);
+    return 2;
+}

@@ -1,0 +1,314 @@
+// A player's eyes and hands for the black-box tests: X pixels, XTest keys and clicks, Wine processes.
+#include "player.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+static Display* display = nullptr;
+
+bool ConnectToDisplay() {
+    if (!display) display = XOpenDisplay(nullptr);
+    return display != nullptr;
+}
+
+void DisconnectFromDisplay() {
+    if (display) XCloseDisplay(display);
+    display = nullptr;
+}
+
+Colour Screenshot::At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFFu;  // no colour the program draws
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+}
+
+int Screenshot::Count(Colour colour, Rect area) const {
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (At(x, y) == colour) ++count;
+    return count;
+}
+
+Screenshot TakeScreenshot(int width, int height) {
+    Screenshot shot;
+    Window root = DefaultRootWindow(display);
+    XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (!image) return shot;
+    shot.width = width;
+    shot.height = height;
+    shot.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            unsigned long rgb = XGetPixel(image, x, y);  // 0xRRGGBB on the 24-bit Xvfb screen
+            Colour red = (rgb >> 16) & 0xFF, green = (rgb >> 8) & 0xFF, blue = rgb & 0xFF;
+            shot.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                        static_cast<std::size_t>(x)] = red | (green << 8) | (blue << 16);
+        }
+    }
+    XDestroyImage(image);
+    return shot;
+}
+
+void SaveScreenshot(const Screenshot& shot, const std::string& path) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << shot.width << ' ' << shot.height << "\n255\n";
+    for (Colour colour : shot.pixels) {
+        char rgb[3] = {static_cast<char>(colour & 0xFF), static_cast<char>((colour >> 8) & 0xFF),
+                       static_cast<char>((colour >> 16) & 0xFF)};
+        out.write(rgb, 3);
+    }
+}
+
+static std::string TitleOf(Window window) {
+    static Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    static Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type;
+    int format;
+    unsigned long count, remaining;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &remaining,
+                           &data) == Success &&
+        data) {
+        title.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+        if (!title.empty()) return title;
+    }
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
+static std::vector<Window> MappedTopLevelWindows() {
+    std::vector<Window> windows;
+    Window root = DefaultRootWindow(display), parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count)) return windows;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+            windows.push_back(children[i]);
+    }
+    if (children) XFree(children);
+    return windows;
+}
+
+std::optional<unsigned long> FindWindowByTitle(const std::string& title) {
+    for (Window window : MappedTopLevelWindows())
+        if (TitleOf(window) == title) return window;
+    return std::nullopt;
+}
+
+std::vector<std::string> VisibleWindowTitles() {
+    std::vector<std::string> titles;
+    for (Window window : MappedTopLevelWindows()) {
+        std::string title = TitleOf(window);
+        if (!title.empty()) titles.push_back(title);
+    }
+    return titles;
+}
+
+void FocusWindow(unsigned long window) {
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+}
+
+void DisableKeyRepeat() {
+    XAutoRepeatOff(display);
+    XSync(display, False);
+}
+
+static void SendKey(const char* keysym, bool press) {
+    KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym));
+    XTestFakeKeyEvent(display, code, press ? True : False, CurrentTime);
+    XSync(display, False);
+}
+
+void PressKey(const char* keysym) { SendKey(keysym, true); }
+void ReleaseKey(const char* keysym) { SendKey(keysym, false); }
+
+void TapKey(const char* keysym) {
+    PressKey(keysym);
+    ReleaseKey(keysym);
+}
+
+void TapWithModifier(const char* modifier, const char* keysym) {
+    PressKey(modifier);
+    TapKey(keysym);
+    ReleaseKey(modifier);
+}
+
+void ClickAt(Point screen) {
+    XTestFakeMotionEvent(display, -1, screen.x, screen.y, CurrentTime);
+    XSync(display, False);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+}
+
+bool WaitUntil(const std::function<bool()>& condition, double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (true) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void Settle(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+static const char* RequiredEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
+// Runs a program with arguments, its output going to the file; returns its pid.
+static pid_t Spawn(const std::vector<std::string>& command, const std::string& workDir, const std::string& output) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// Runs a command to its end; its exit status and output.
+static int RunToEnd(const std::vector<std::string>& command, std::string* output) {
+    char pattern[] = "/tmp/gravola-run.XXXXXX";
+    int fd = mkstemp(pattern);
+    if (fd < 0) return -1;
+    close(fd);
+    pid_t pid = Spawn(command, "", pattern);
+    int status = -1;
+    if (pid > 0) waitpid(pid, &status, 0);
+    if (output) *output = ReadFile(pattern);
+    unlink(pattern);
+    return pid > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool SetWindowsVersion(const std::string& version) {
+    return RunToEnd({"winecfg", "-v", version}, nullptr) == 0;
+}
+
+Program StartProgram(const std::string& iniContent) {
+    Program program;
+    const char* exe = RequiredEnvironment("GRAVOLA_EXE");
+    if (!exe) return program;
+    // Inside the session's scratch folder, the directory goes with the session even if this driver is killed.
+    const char* scratch = RequiredEnvironment("GRAVOLA_SESSION_DIR");
+    std::string pattern = std::string(scratch ? scratch : "/tmp") + "/gravola-play.XXXXXX";
+    if (!mkdtemp(pattern.data())) return program;
+    program.workDir = pattern;
+    if (const char* sounds = RequiredEnvironment("GRAVOLA_SOUNDS")) {
+        for (const char* cue : {"aha.wav", "dn.wav", "down.wav", "end.wav"}) {
+            std::error_code ignored;
+            fs::copy_file(fs::path(sounds) / cue, fs::path(program.workDir) / cue, ignored);
+        }
+    }
+    if (!iniContent.empty()) std::ofstream(program.workDir + "/gravola.ini", std::ios::binary) << iniContent;
+    program.pid = Spawn({"wine", exe}, program.workDir, program.workDir + "/wine.log");
+    return program;
+}
+
+bool HasExited(Program& program) {
+    if (program.exited) return true;
+    if (program.pid <= 0) return false;
+    int status = 0;
+    if (waitpid(program.pid, &status, WNOHANG) != program.pid) return false;
+    program.exited = true;
+    program.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
+}
+
+void StopProgram(Program& program) {
+    if (program.pid > 0 && !HasExited(program)) {
+        kill(program.pid, SIGTERM);
+        if (!WaitUntil([&] { return HasExited(program); }, 5)) {
+            kill(program.pid, SIGKILL);
+            waitpid(program.pid, nullptr, 0);
+        }
+    }
+    if (!program.workDir.empty()) {
+        std::error_code ignored;
+        fs::remove_all(program.workDir, ignored);
+    }
+}
+
+std::string ReadWorkFile(const Program& program, const std::string& name) {
+    return ReadFile(program.workDir + "/" + name);
+}
+
+std::string Inspect(const std::vector<std::string>& arguments) {
+    const char* inspector = RequiredEnvironment("GRAVOLA_INSPECT");
+    if (!inspector) return "";
+    std::vector<std::string> command = {"wine", inspector};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::string output;
+    if (RunToEnd(command, &output) != 0) return "";
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+    return output;
+}
+
+std::optional<Rect> InspectRect(const std::vector<std::string>& arguments) {
+    int x, y, width, height;
+    if (std::sscanf(Inspect(arguments).c_str(), "%d %d %d %d", &x, &y, &width, &height) != 4) return std::nullopt;
+    return Rect{x, y, x + width, y + height};
+}
+
+// The frame is grey along all four edges of (0, 0, 150, 300), and the cell inside its corner is not.
+static bool IsWellFrameAt(const Screenshot& shot, int left, int top) {
+    constexpr int kWidth = 150, kHeight = 300;
+    for (int x = 0; x < kWidth; ++x)
+        if (shot.At(left + x, top) != kFrameGrey || shot.At(left + x, top + kHeight - 1) != kFrameGrey)
+            return false;
+    for (int y = 0; y < kHeight; ++y)
+        if (shot.At(left, top + y) != kFrameGrey || shot.At(left + kWidth - 1, top + y) != kFrameGrey)
+            return false;
+    return shot.At(left + 1, top + 1) != kFrameGrey;
+}
+
+std::optional<Point> FindWellOrigin(const Screenshot& shot) {
+    for (int y = 0; y + 300 <= shot.height; ++y)
+        for (int x = 0; x + 150 <= shot.width; ++x)
+            if (shot.At(x, y) == kFrameGrey && shot.At(x + 149, y + 299) == kFrameGrey && IsWellFrameAt(shot, x, y))
+                return Point{x, y};
+    return std::nullopt;
+}

@@ -1,0 +1,97 @@
+// A player's eyes and hands for the black-box tests: runs gravola.exe under Wine and reads and types on X.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Colours as the program names them: 0x00BBGGRR.
+using Colour = std::uint32_t;
+constexpr Colour kBlack = 0x00000000;
+constexpr Colour kWhite = 0x00FFFFFF;
+constexpr Colour kFrameGrey = 0x00808080;
+constexpr Colour kScoreTextColour = 0x00FF3232;
+constexpr Colour kStatusTextColour = 0x00FF1EFF;
+
+constexpr const char* kMainTitle = "GRAVOLA v 1.01";
+
+struct Point {
+    int x;
+    int y;
+};
+
+struct Rect {
+    int left;
+    int top;
+    int right;   // exclusive
+    int bottom;  // exclusive
+};
+
+// A picture of the top-left part of the screen, where the program's windows open.
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<Colour> pixels;
+
+    Colour At(int x, int y) const;
+    // How many pixels of the colour lie in the rectangle (screen coordinates).
+    int Count(Colour colour, Rect area) const;
+};
+
+// Opens the display named by DISPLAY; false when there is none.
+bool ConnectToDisplay();
+void DisconnectFromDisplay();
+
+Screenshot TakeScreenshot(int width = 640, int height = 560);
+// Saves the picture as a binary PPM, for looking at a failure afterwards.
+void SaveScreenshot(const Screenshot& shot, const std::string& path);
+
+// The top-level X window with exactly this title that is mapped, if any.
+std::optional<unsigned long> FindWindowByTitle(const std::string& title);
+std::vector<std::string> VisibleWindowTitles();
+void FocusWindow(unsigned long window);
+// Turns the X server's key auto-repeat off: a held key then stays one press.
+void DisableKeyRepeat();
+
+// Keys by X keysym name ("Left", "Return", "g", "Alt_L").
+void PressKey(const char* keysym);
+void ReleaseKey(const char* keysym);
+void TapKey(const char* keysym);
+// Holds the modifier while tapping the key: Alt+G is TapWithModifier("Alt_L", "g").
+void TapWithModifier(const char* modifier, const char* keysym);
+void ClickAt(Point screen);
+
+// Polls the condition until it holds or the deadline passes; true when it held.
+bool WaitUntil(const std::function<bool()>& condition, double seconds);
+// Lets the program work through what was sent, for checks that something did not happen.
+void Settle(double seconds);
+
+// gravola.exe started under Wine in a working directory of its own, with the sounds beside it.
+struct Program {
+    pid_t pid = -1;
+    std::string workDir;
+    bool exited = false;
+    int exitCode = -1;
+};
+
+// Sets the Windows version the prefix reports ("win98", "winxp"...) through winecfg.
+bool SetWindowsVersion(const std::string& version);
+// Writes gravola.ini with this content first, unless it is empty.
+Program StartProgram(const std::string& iniContent);
+// True once the process has ended; records its exit code.
+bool HasExited(Program& program);
+// Ends the program if it still runs and removes its working directory.
+void StopProgram(Program& program);
+std::string ReadWorkFile(const Program& program, const std::string& name);
+
+// Runs the Windows inspector (inspect.exe) in the same Wine session; its output line, or "" on failure.
+std::string Inspect(const std::vector<std::string>& arguments);
+// The rectangle an inspect query printed as "x y width height".
+std::optional<Rect> InspectRect(const std::vector<std::string>& arguments);
+
+// Finds the top-left corner of the grey one-pixel frame around the 150 x 300 well: the client origin.
+std::optional<Point> FindWellOrigin(const Screenshot& shot);
