@@ -8,26 +8,34 @@ namespace {
 constexpr int kOkButton = 1;
 constexpr int kNameEdit = 101;
 
-TEST_F(GravolaTest, HoldingDownEndsTheGameAndEnterRecordsAnonymous) {
-    Start("win98");
-    ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
-    FocusOn(kMainTitle);
-    TapWithModifier("Alt_L", "g");
-    TapKey("n");
-    ASSERT_TRUE(WaitUntil([&] { return !FilledCells(Shot(), origin).empty(); }, 10)) << "New showed no piece";
-
+class GameOverTest : public GravolaTest {
+protected:
+    // Starts a game and holds the down arrow until the Name dialog opens; the well's cells at the end.
     // Every piece drops where it spawns, so the stack grows in the middle until the next one cannot enter.
-    PressKey("Down");
-    ASSERT_TRUE(WaitForWindow("Name:", 120)) << "the game did not end with the Name dialog";
-    Screenshot end;
-    ASSERT_TRUE(WaitUntil([&] {
-        end = Shot();
-        return end.Count(kStatusTextColour, OnScreen({0, 390, 194, 406})) > 0;
-    }, 10)) << "no game-over line behind the Name dialog";
-    const std::vector<CellPosition> stack = FilledCells(end, origin);
+    std::vector<CellPosition> PlayToTheEnd(const std::string& iniContent) {
+        Start("win98", iniContent);
+        WaitForMainWindow();
+        FocusOn(kMainTitle);
+        TapWithModifier("Alt_L", "g");
+        TapKey("n");
+        EXPECT_TRUE(WaitUntil([&] { return !FilledCells(Shot(), origin).empty(); }, 10)) << "New showed no piece";
+        PressKey("Down");
+        EXPECT_TRUE(WaitForWindow("Name:", 120)) << "the game did not end with the Name dialog";
+        Screenshot end;
+        EXPECT_TRUE(WaitUntil([&] {
+            end = Shot();
+            return end.Count(kStatusTextColour, OnScreen({0, 390, 194, 406})) > 0;
+        }, 10)) << "no game-over line behind the Name dialog";
+        return FilledCells(end, origin);
+    }
+};
+
+TEST_F(GameOverTest, HoldingDownEndsTheGameAndEnterRecordsAnonymous) {
+    const std::vector<CellPosition> stack = PlayToTheEnd("");
+    ASSERT_FALSE(HasFailure());
     for (const CellPosition& cell : stack) {
         EXPECT_TRUE(cell.column >= 4 && cell.column <= 7) << "a cell outside the spawn columns: " << Describe(stack);
-        EXPECT_TRUE(CellDrawnWhole(end, origin, cell)) << "cell " << Describe({cell}) << " is not drawn whole";
+        EXPECT_TRUE(CellDrawnWhole(lastShot, origin, cell)) << "cell " << Describe({cell}) << " is not drawn whole";
     }
 
     // The dialog offers "Anonymous", all selected, with the keyboard on its OK button.
@@ -61,6 +69,23 @@ TEST_F(GravolaTest, HoldingDownEndsTheGameAndEnterRecordsAnonymous) {
     EXPECT_TRUE(FindWindowByTitle("Hi - scores").has_value()) << "Escape closed the Hi-scores dialog";
     TapKey("Return");
     EXPECT_TRUE(WaitForWindowGone("Hi - scores")) << "Enter did not close the Hi-scores dialog";
+}
+
+TEST_F(GameOverTest, ALowerScoreKeepsTheStoredRecordThoughANameIsTyped) {
+    PlayToTheEnd("1000 Champion\t");
+    ASSERT_FALSE(HasFailure());
+    // Tab takes the keyboard into the edit box, selecting its text, which typing then replaces.
+    FocusOn("Name:");
+    ReleaseKey("Down");
+    TapKey("Tab");
+    TapWithModifier("Shift_L", "b");
+    TapKey("o");
+    TapKey("b");
+    EXPECT_TRUE(WaitUntil([] { return Inspect({"text", "Name:", std::to_string(kNameEdit)}) == "[Bob]"; }, 5))
+        << "typing after Tab did not replace the name: " << Inspect({"text", "Name:", std::to_string(kNameEdit)});
+    TapKey("Return");
+    ASSERT_TRUE(WaitForWindowGone("Name:")) << "Enter did not confirm the Name dialog";
+    EXPECT_EQ(ReadWorkFile(program, "gravola.ini"), "1000 Champion\t");
 }
 
 }  // namespace
