@@ -26,8 +26,14 @@ namespace fs = std::filesystem;
 
 static Display* display = nullptr;
 
+// Windows come and go while the tree is walked; a request about one already gone is not fatal.
+static int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 bool ConnectToDisplay() {
-    if (!display) display = XOpenDisplay(nullptr);
+    if (!display) {
+        display = XOpenDisplay(nullptr);
+        XSetErrorHandler(IgnoreXError);
+    }
     return display != nullptr;
 }
 
@@ -109,7 +115,7 @@ static std::vector<Window> MappedTopLevelWindows() {
     unsigned count = 0;
     if (!XQueryTree(display, root, &root, &parent, &children, &count)) return windows;
     for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
+        XWindowAttributes attributes = {};
         if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
             windows.push_back(children[i]);
     }
