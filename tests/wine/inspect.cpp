@@ -1,12 +1,10 @@
-// Reports what the black-box tests cannot see in pixels: texts, places and states of a program's windows.
+// Reports what the black-box tests cannot see in pixels: texts, places and focus of a program's windows.
 //
-//   inspect window TITLE             -> "x y width height" of the top-level window, or "none"
-//   inspect client TITLE             -> "x y width height" of its client area on the screen
+//   inspect client TITLE             -> "x y width height" of its client area on the screen, or "none"
 //   inspect text TITLE ID            -> the text of control ID in that window, between brackets
 //   inspect rect TITLE ID            -> "x y width height" of control ID on the screen
 //   inspect focus TITLE              -> the identifier of the control holding the keyboard focus
 //   inspect selection TITLE ID       -> "start end" of the selection in edit control ID
-//   inspect menu TITLE ID            -> "enabled" or "grayed" for menu command ID of the window's menu
 // Exit code 0 when the window (and control) exist, 1 otherwise, 2 on bad usage.
 #include <windows.h>
 
@@ -25,7 +23,7 @@ static HWND ControlOf(HWND window, const char* idText) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: inspect window|client|text|rect|focus|selection|menu TITLE [ID]\n");
+        std::fprintf(stderr, "usage: inspect client|text|rect|focus|selection TITLE [ID]\n");
         return 2;
     }
     const char* query = argv[1];
@@ -35,17 +33,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     const bool needsId = std::strcmp(query, "text") == 0 || std::strcmp(query, "rect") == 0 ||
-                         std::strcmp(query, "selection") == 0 || std::strcmp(query, "menu") == 0;
+                         std::strcmp(query, "selection") == 0;
     if (needsId && argc < 4) {
-        std::fprintf(stderr, "inspect %s needs a control or command identifier\n", query);
+        std::fprintf(stderr, "inspect %s needs a control identifier\n", query);
         return 2;
     }
 
-    if (std::strcmp(query, "window") == 0) {
-        RECT rect;
-        GetWindowRect(window, &rect);
-        return PrintRect(rect);
-    }
     if (std::strcmp(query, "client") == 0) {
         RECT rect;
         GetClientRect(window, &rect);
@@ -53,15 +46,6 @@ int main(int argc, char** argv) {
         ClientToScreen(window, &origin);
         OffsetRect(&rect, origin.x, origin.y);
         return PrintRect(rect);
-    }
-    if (std::strcmp(query, "menu") == 0) {
-        UINT state = GetMenuState(GetMenu(window), static_cast<UINT>(std::atoi(argv[3])), MF_BYCOMMAND);
-        if (state == static_cast<UINT>(-1)) {
-            std::printf("none\n");
-            return 1;
-        }
-        std::printf("%s\n", (state & (MF_GRAYED | MF_DISABLED)) ? "grayed" : "enabled");
-        return 0;
     }
     if (std::strcmp(query, "focus") == 0) {
         GUITHREADINFO info = {};
