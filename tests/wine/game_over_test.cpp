@@ -8,13 +8,25 @@ namespace {
 constexpr int kOkButton = 1;
 constexpr int kNameEdit = 101;
 
+// How many pixels of the area differ between the two pictures.
+int DifferingPixels(const Screenshot& a, const Screenshot& b, Rect area) {
+    int differing = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (a.At(x, y) != b.At(x, y)) ++differing;
+    return differing;
+}
+
 class GameOverTest : public GravolaTest {
 protected:
+    Screenshot firstPicture;
+
     // Starts a game and holds the down arrow until the Name dialog opens; the well's cells at the end.
     // Every piece drops where it spawns, so the stack grows in the middle until the next one cannot enter.
     std::vector<CellPosition> PlayToTheEnd(const std::string& iniContent) {
         Start("win98", iniContent);
         WaitForMainWindow();
+        firstPicture = lastShot;
         FocusOn(kMainTitle);
         TapWithModifier("Alt_L", "g");
         TapKey("n");
@@ -69,6 +81,15 @@ TEST_F(GameOverTest, HoldingDownEndsTheGameAndEnterRecordsAnonymous) {
     EXPECT_TRUE(FindWindowByTitle("Hi - scores").has_value()) << "Escape closed the Hi-scores dialog";
     TapKey("Return");
     EXPECT_TRUE(WaitForWindowGone("Hi - scores")) << "Enter did not close the Hi-scores dialog";
+
+    // A new game shows SCORE: 0 and LEVEL: 0 again, with no digit of the longer old score left over.
+    FocusOn(kMainTitle);
+    TapWithModifier("Alt_L", "g");
+    TapKey("n");
+    const Rect scoreLines = OnScreen({5, 305, 135, 346});
+    EXPECT_TRUE(WaitUntil([&] { return DifferingPixels(Shot(), firstPicture, scoreLines) == 0; }, 5))
+        << DifferingPixels(lastShot, firstPicture, scoreLines) << " pixels of the score lines differ from the "
+        << "first picture's after New (the last score was " << score << ")";
 }
 
 TEST_F(GameOverTest, ALowerScoreKeepsTheStoredRecordThoughANameIsTyped) {
