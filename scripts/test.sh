@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 cores=$(nproc)
-jobs=$((cores < 8 ? cores : 8))  # parallel, but leave room on a big machine
+jobs=$((cores < 8 ? cores : 8))      # parallel, but leave room on a big machine
+wine_jobs=$((cores < 4 ? cores : 4))  # each Wine test runs its own X server and a copied prefix
 
 echo "== Native build and tests"
 cmake -S . -B build/native -DGRAVOLA_WERROR=ON
@@ -22,4 +23,4 @@ echo "== Windows build, tested under Wine"
 cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
     -DGRAVOLA_HOST_BUILD="$PWD/build/native" -DGRAVOLA_WERROR=ON
 cmake --build build/windows -j"$jobs"
-bash tests/wine/session.sh ctest --test-dir build/windows -j"$jobs" --output-on-failure
+bash tests/wine/session.sh ctest --test-dir build/windows -j"$wine_jobs" --output-on-failure

@@ -23,8 +23,7 @@ TEST_F(GravolaTest, HiScoresShowsTheStoredRecordAndClosesOnlyThroughItsButton) {
     ExpectOpensAtClientOrigin("Hi - scores");
     EXPECT_EQ(Inspect({"text", "Hi - scores", "100"}), "[Bob" + std::string(47, ' ') + "]")
         << "the name is shown padded with spaces to 50 characters";
-    EXPECT_EQ(Inspect({"text", "Hi - scores", "101"}), "[4294967291]")
-        << "a negative best score is shown as its unsigned 32-bit value";
+    EXPECT_EQ(Inspect({"text", "Hi - scores", "101"}), "[-5]") << "a negative best score is shown with its sign";
 
     FocusOn("Hi - scores");
     TapKey("Escape");
