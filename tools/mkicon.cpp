@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "generator_io.h"
+
 namespace {
 
 constexpr int kIconSize = 32;
@@ -36,22 +38,8 @@ struct ParseState {
 };
 
 bool Fail(ParseState& state, const std::string& message) {
-    state.error = "line " + std::to_string(state.lineNumber) + ": " + message;
+    state.error = LineError(state.lineNumber, message);
     return false;
-}
-
-std::vector<std::string_view> SplitWords(std::string_view line) {
-    std::vector<std::string_view> words;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        std::size_t start = line.find_first_not_of(" \t", at);
-        if (start == std::string_view::npos) break;
-        std::size_t end = line.find_first_of(" \t", start);
-        if (end == std::string_view::npos) end = line.size();
-        words.push_back(line.substr(start, end - start));
-        at = end;
-    }
-    return words;
 }
 
 bool ParseChannel(std::string_view word, std::uint8_t& channel) {
@@ -151,18 +139,6 @@ bool ParsePixelMap(const std::string& text, PixelMap& map, std::string& error) {
     return true;
 }
 
-void AppendU8(std::vector<std::uint8_t>& bytes, unsigned value) { bytes.push_back(static_cast<std::uint8_t>(value)); }
-
-void AppendU16(std::vector<std::uint8_t>& bytes, unsigned value) {
-    AppendU8(bytes, value & 0xFF);
-    AppendU8(bytes, (value >> 8) & 0xFF);
-}
-
-void AppendU32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
-    AppendU16(bytes, value & 0xFFFF);
-    AppendU16(bytes, value >> 16);
-}
-
 // Bitmap rows are padded to whole 32-bit words.
 std::uint32_t RowStride(int width, int bitsPerPixel) {
     return static_cast<std::uint32_t>((width * bitsPerPixel + 31) / 32 * 4);
@@ -248,26 +224,6 @@ std::vector<std::uint8_t> EncodeIcon(const PixelMap& map) {
     AppendColourPixels(bytes, map);
     AppendMask(bytes, map);
     return bytes;
-}
-
-bool ReadWholeFile(const char* path, std::string& text) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return false;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return !failed;
-}
-
-bool WriteWholeFile(const char* path, const std::vector<std::uint8_t>& bytes) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0) written = false;
-    if (!written) std::remove(path);
-    return written;
 }
 
 }  // namespace

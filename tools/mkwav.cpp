@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "generator_io.h"
+
 namespace {
 
 constexpr int kDefaultRate = 22050;
@@ -50,22 +52,8 @@ std::string Printed(const char* format, double value) {
 }
 
 bool Fail(RecipeState& state, const std::string& message) {
-    state.error = "line " + std::to_string(state.lineNumber) + ": " + message;
+    state.error = LineError(state.lineNumber, message);
     return false;
-}
-
-std::vector<std::string_view> SplitWords(std::string_view line) {
-    std::vector<std::string_view> words;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        std::size_t start = line.find_first_not_of(" \t\r", at);
-        if (start == std::string_view::npos) break;
-        std::size_t end = line.find_first_of(" \t\r", start);
-        if (end == std::string_view::npos) end = line.size();
-        words.push_back(line.substr(start, end - start));
-        at = end;
-    }
-    return words;
 }
 
 bool ParseNumber(std::string_view word, double& value) {
@@ -302,16 +290,6 @@ bool RenderCue(const Cue& cue, std::vector<std::int16_t>& samples, std::string& 
     return true;
 }
 
-void AppendU16(std::vector<std::uint8_t>& bytes, unsigned value) {
-    bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
-}
-
-void AppendU32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
-    AppendU16(bytes, value & 0xFFFF);
-    AppendU16(bytes, value >> 16);
-}
-
 void AppendTag(std::vector<std::uint8_t>& bytes, const char (&tag)[5]) { bytes.insert(bytes.end(), tag, tag + 4); }
 
 std::vector<std::uint8_t> EncodeWav(const std::vector<std::int16_t>& samples, int rate) {
@@ -334,26 +312,6 @@ std::vector<std::uint8_t> EncodeWav(const std::vector<std::int16_t>& samples, in
     AppendU32(bytes, dataBytes);
     for (std::int16_t sample : samples) AppendU16(bytes, static_cast<std::uint16_t>(sample));
     return bytes;
-}
-
-bool ReadWholeFile(const char* path, std::string& text) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return false;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return !failed;
-}
-
-bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0) written = false;
-    if (!written) std::remove(path.c_str());
-    return written;
 }
 
 }  // namespace
@@ -386,7 +344,7 @@ int main(int argc, char** argv) {
     }
     for (std::size_t index = 0; index < cues.size(); ++index) {
         std::string path = std::string(argv[2]) + "/" + cues[index].fileName;
-        if (!WriteWholeFile(path, files[index])) {
+        if (!WriteWholeFile(path.c_str(), files[index])) {
             std::fprintf(stderr, "mkwav: cannot write %s\n", path.c_str());
             return 1;
         }
