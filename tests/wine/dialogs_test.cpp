@@ -37,12 +37,7 @@ TEST_F(GravolaTest, HiScoresShowsTheStoredRecordAndClosesOnlyThroughItsButton) {
     ClickMenuBarItem(3);
     ASSERT_TRUE(WaitForWindow("About")) << "the menu bar's About did not open the About box";
     ExpectOpensAtClientOrigin("About");
-    FocusOn("About");
-    TapKey("Escape");
-    Settle(1.0);
-    EXPECT_TRUE(FindWindowByTitle("About").has_value()) << "Escape closed the About box";
-    TapKey("Return");
-    EXPECT_TRUE(WaitForWindowGone("About")) << "Enter did not close the About box";
+    ExpectEscapeLeavesOpenAndEnterCloses("About");
     EXPECT_EQ(ReadWorkFile(program, "gravola.ini"), "-5 Bob\t") << "viewing the record changed the file";
 }
 

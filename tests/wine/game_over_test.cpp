@@ -75,12 +75,7 @@ TEST_F(GameOverTest, HoldingDownEndsTheGameAndEnterRecordsAnonymous) {
     ASSERT_TRUE(WaitForWindow("Hi - scores"));
     EXPECT_EQ(Inspect({"text", "Hi - scores", "100"}), "[Anonymous" + std::string(41, ' ') + "]");
     EXPECT_EQ(Inspect({"text", "Hi - scores", "101"}), "[" + std::to_string(score) + "]");
-    FocusOn("Hi - scores");
-    TapKey("Escape");
-    Settle(1.0);
-    EXPECT_TRUE(FindWindowByTitle("Hi - scores").has_value()) << "Escape closed the Hi-scores dialog";
-    TapKey("Return");
-    EXPECT_TRUE(WaitForWindowGone("Hi - scores")) << "Enter did not close the Hi-scores dialog";
+    ExpectEscapeLeavesOpenAndEnterCloses("Hi - scores");
 
     // A new game shows SCORE: 0 and LEVEL: 0 again, with no digit of the longer old score left over.
     FocusOn(kMainTitle);

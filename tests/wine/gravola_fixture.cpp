@@ -113,6 +113,15 @@ void GravolaTest::FocusOn(const std::string& title) {
     FocusWindow(*window);
 }
 
+void GravolaTest::ExpectEscapeLeavesOpenAndEnterCloses(const std::string& title) {
+    ASSERT_NO_FATAL_FAILURE(FocusOn(title));
+    TapKey("Escape");
+    Settle(1.0);
+    EXPECT_TRUE(FindWindowByTitle(title).has_value()) << "Escape closed " << title;
+    TapKey("Return");
+    EXPECT_TRUE(WaitForWindowGone(title)) << "Enter did not close " << title;
+}
+
 void GravolaTest::ClickMenuBarItem(int index) {
     // The menu bar is the strip just above the client area; its items are the clusters of dark text.
     Screenshot shot = Shot();

@@ -44,6 +44,8 @@ protected:
     bool WaitForWindowGone(const std::string& title, double seconds = 20);
     // Gives the keyboard to the window with the title.
     void FocusOn(const std::string& title);
+    // Escape leaves the dialog with the title open; Enter, through its button, closes it.
+    void ExpectEscapeLeavesOpenAndEnterCloses(const std::string& title);
     // Clicks the menu bar item by its place from the left: Game 0, Pause 1, Hi-scores 2, About 3.
     void ClickMenuBarItem(int index);
     // Clicks the centre of a dialog control, found through the inspector.
