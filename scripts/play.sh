@@ -11,7 +11,7 @@ jobs=$((cores < 4 ? cores : 4))
 
 echo "== Building the host tools (icon and sound cues)"
 cmake -S . -B build/native
-cmake --build build/native -j"$jobs"
+cmake --build build/native -j"$jobs" --target gravola_assets
 
 echo "== Building gravola.exe"
 cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DGRAVOLA_HOST_BUILD="$source_dir/build/native"
