@@ -7,7 +7,7 @@ packages=(
     clang libclang-rt-14-dev                      # sanitizer build and the fuzz target
     g++-mingw-w64-i686 binutils-mingw-w64-i686    # the Windows build and its resource compiler
     wine wine32:i386                              # running the Windows program
-    xvfb xdotool imagemagick x11-utils            # driving it headless in tests
+    xvfb x11-utils                                # a headless X server for the Windows tests
     libx11-dev libxtst-dev                        # the test driver's X11 access
 )
 
@@ -25,4 +25,4 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
     "${sudo[@]}" dpkg --add-architecture i386
 fi
 "${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
