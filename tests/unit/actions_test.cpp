@@ -15,13 +15,11 @@ protected:
         ResetToStartup();
         LoadWell({});
         game.state = STATE_RUNNING;
-        PlacePiece(3, 4, 5);
+        PlaceFreshPiece(3, 4, 5);
     }
-    static void PlacePiece(int index, int x, int y) {
-        game.piece.shape = kPieceTemplates[index];
-        game.piece.colour = index + 1;
-        game.piece.x = x;
-        game.piece.y = y;
+    // A piece in play with the full-erase hint set and nothing recorded yet.
+    static void PlaceFreshPiece(int index, int x, int y) {
+        PlacePiece(index, x, y);
         game.fullErase = true;
         effects.clear();
     }
@@ -45,7 +43,7 @@ TEST_F(ActionsTest, EachKeyOfTheMapActsAndOthersDoNothing) {
         {kEscape, 4, false, false, false},
     };
     for (const Case& c : cases) {
-        PlacePiece(3, 4, 5);
+        PlaceFreshPiece(3, 4, 5);
         game.fastDrop = false;
         OnKeyDown(c.key);
         EXPECT_EQ(game.piece.x, c.expectedX) << "key " << c.key;
@@ -75,7 +73,7 @@ TEST_F(ActionsTest, AShiftIntoAWallOrTheStackStaysButStillRepaints) {
     for (const Case& c : cases) {
         ResetBoard();
         if (c.stackColumn) game.board[6][c.stackColumn] = 2;
-        PlacePiece(3, c.x, 5);  // the T: grid row 1 spans board columns x + 1 to x + 3
+        PlaceFreshPiece(3, c.x, 5);  // the T: grid row 1 spans board columns x + 1 to x + 3
         bool moved = c.expectedX != c.x;
         OnKeyDown(c.direction < 0 ? kLeft : kRight);
         EXPECT_EQ(game.piece.x, c.expectedX) << c.what;
@@ -86,7 +84,7 @@ TEST_F(ActionsTest, AShiftIntoAWallOrTheStackStaysButStillRepaints) {
 
 TEST_F(ActionsTest, TheUprightBarTurnsOnlyAwayFromTheWalls) {
     for (int column = 1; column <= 10; ++column) {
-        PlacePiece(0, column - 2, 5);
+        PlaceFreshPiece(0, column - 2, 5);
         bool expectTurned = column >= 2 && column <= 8;
         OnKeyDown(kUp);
         EXPECT_EQ(std::string(game.piece.shape.grid), expectTurned ? "    ****        " : kPieceTemplates[0].grid)
@@ -98,14 +96,14 @@ TEST_F(ActionsTest, TheUprightBarTurnsOnlyAwayFromTheWalls) {
 
 TEST_F(ActionsTest, ATurnBlockedByTheStackRestoresTheShape) {
     game.board[7][6] = 4;  // below the T's centre: only the turned T covers it
-    PlacePiece(3, 4, 5);
+    PlaceFreshPiece(3, 4, 5);
     OnKeyDown(kUp);
     EXPECT_EQ(std::string(game.piece.shape.grid), kPieceTemplates[3].grid);
     EXPECT_FALSE(game.fullErase);
 }
 
 TEST_F(ActionsTest, TurningTheSquareChangesNothingButTheHint) {
-    PlacePiece(6, 4, 5);
+    PlaceFreshPiece(6, 4, 5);
     OnKeyDown(kSpace);
     EXPECT_EQ(std::string(game.piece.shape.grid), kPieceTemplates[6].grid);
     EXPECT_FALSE(game.fullErase);
@@ -114,7 +112,7 @@ TEST_F(ActionsTest, TurningTheSquareChangesNothingButTheHint) {
 
 TEST_F(ActionsTest, AnyKeyResumesAPausedGameAndDoesNothingElse) {
     for (unsigned key : {kDown, kLeft, kUp, kKeyA}) {
-        PlacePiece(3, 4, 5);
+        PlaceFreshPiece(3, 4, 5);
         game.state = STATE_PAUSED;
         game.fastDrop = false;
         OnKeyDown(key);

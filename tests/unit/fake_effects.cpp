@@ -30,6 +30,13 @@ void LoadWell(const std::vector<std::string>& bottomRows) {
     }
 }
 
+void PlacePiece(int index, int x, int y) {
+    game.piece.shape = kPieceTemplates[index];
+    game.piece.colour = index + 1;
+    game.piece.x = x;
+    game.piece.y = y;
+}
+
 std::vector<std::string> WellText() {
     std::vector<std::string> rows;
     for (int row = 0; row <= kWellBottomRow; ++row) {

@@ -25,6 +25,8 @@ void ResetToStartup();
 // Empties the well with walls and floor, then fills its bottom rows from text:
 // one string of ten characters a row, '.' empty, '1' to '7' a colour index.
 void LoadWell(const std::vector<std::string>& bottomRows);
+// Puts template index into play at offsets (x, y), with its colour.
+void PlacePiece(int index, int x, int y);
 // The well rows 0 to 19 as text, in the form LoadWell takes.
 std::vector<std::string> WellText();
 int CountEffects(EffectKind kind, int value);

@@ -109,10 +109,7 @@ TEST_F(GravityTest, ReleasingSoftDropRestoresThePaceFromTheLastStep) {
 TEST_F(GravityTest, AStepIntoTheStackLocksSpawnsTheNextPieceAndDrawsANewPreview) {
     NewGame();
     LoadWell({});
-    game.piece.shape = kPieceTemplates[6];  // the square
-    game.piece.colour = 7;
-    game.piece.x = 0;
-    game.piece.y = 18;
+    PlacePiece(6, 0, 18);  // the square, on the floor
     game.nextPiece = 3;
     game.fastDrop = true;
     int next = 0, unused = 0;
@@ -183,9 +180,7 @@ TEST_F(GravityTest, TheTickThatEndsAGameStillDrawsANewPreviewAfterTheDialog) {
     LoadWell({});
     game.board[2][1] = 5;  // under the square in the corner, which cannot fall
     game.board[1][5] = 5;  // where the next square would spawn
-    game.piece.shape = kPieceTemplates[6];
-    game.piece.x = 0;
-    game.piece.y = 0;
+    PlacePiece(6, 0, 0);
     game.nextPiece = 6;
     game.fastDrop = true;
     int next = 0, unused = 0;

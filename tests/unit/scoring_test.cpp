@@ -13,12 +13,7 @@ protected:
         game.state = STATE_RUNNING;
     }
     // A square resting in the bottom-left corner, ready to lock.
-    static void PlaceSquareInTheCorner() {
-        game.piece.shape = kPieceTemplates[6];
-        game.piece.colour = 7;
-        game.piece.x = 0;
-        game.piece.y = 18;
-    }
+    static void PlaceSquareInTheCorner() { PlacePiece(6, 0, 18); }
 };
 
 TEST_F(ScoringTest, SpeedAndLevelFollowTheScoreAfterTheLocksPoint) {
@@ -91,10 +86,7 @@ TEST_F(ScoringTest, FourRowsAtOnceScoreFortyAndDropTheRestByFour) {
         "55555.5555",
         "55555.5555",
     });
-    game.piece.shape = kPieceTemplates[0];  // upright bar in board column 6
-    game.piece.colour = 1;
-    game.piece.x = 4;
-    game.piece.y = 16;
+    PlacePiece(0, 4, 16);  // upright bar in board column 6
     effects.clear();
     LockPiece();
     EXPECT_EQ(game.score, 41);
