@@ -1,0 +1,188 @@
+// PlaySoundA: decodes a PCM WAV file from the current directory and hands it to the backend, or plays a default ding.
+#include <mmsystem.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "backend.h"
+#include "messages_internal.h"
+#include "sound_internal.h"
+
+namespace {
+
+constexpr std::uint16_t kFormatPcm = 1;
+constexpr std::uint16_t kFormatExtensible = 0xFFFE;
+// The PCM subformat of WAVE_FORMAT_EXTENSIBLE: the GUID 00000001-0000-0010-8000-00AA00389B71 as stored in the file.
+constexpr std::uint8_t kPcmSubformat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                            0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+constexpr std::size_t kPlainFormatSize = 16;
+constexpr std::size_t kExtensibleFormatSize = 40;
+constexpr std::size_t kSubformatOffset = 24;
+constexpr std::uint32_t kHighestRate = 192000;
+// Cues are a few kilobytes; reading stops here so that a huge file cannot stall the message loop.
+constexpr std::size_t kLongestFileRead = 16u << 20;
+
+struct WavFormat {
+    int channels = 0;
+    int rate = 0;
+    int bitsPerSample = 0;
+};
+
+std::uint16_t ReadU16(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | at[1] << 8); }
+
+std::uint32_t ReadU32(const std::uint8_t* at) {
+    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+           static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+}
+
+bool IsTag(const std::uint8_t* at, const char (&tag)[5]) { return std::memcmp(at, tag, 4) == 0; }
+
+bool ReadFileBytes(const char* path, std::vector<std::uint8_t>& bytes) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return false;
+    std::uint8_t block[4096];
+    std::size_t got = 0;
+    while (bytes.size() < kLongestFileRead && (got = std::fread(block, 1, sizeof block, file)) > 0)
+        bytes.insert(bytes.end(), block, block + got);
+    bool failed = std::ferror(file) != 0;  // a directory opens but does not read
+    std::fclose(file);
+    return !failed;
+}
+
+bool ParseFormat(const std::uint8_t* body, std::size_t size, WavFormat& format) {
+    if (size < kPlainFormatSize) return false;
+    std::uint16_t tag = ReadU16(body);
+    if (tag == kFormatExtensible) {
+        if (size < kExtensibleFormatSize || std::memcmp(body + kSubformatOffset, kPcmSubformat, 16) != 0) return false;
+    } else if (tag != kFormatPcm) {
+        return false;
+    }
+    // The block alignment and byte rate fields are left unread: writers get them wrong, and the rest fixes them.
+    std::uint16_t channels = ReadU16(body + 2);
+    std::uint32_t rate = ReadU32(body + 4);
+    std::uint16_t bits = ReadU16(body + 14);
+    // The backend plays one or two channels.
+    if (channels < 1 || channels > 2 || rate == 0 || rate > kHighestRate || (bits != 8 && bits != 16)) return false;
+    format.channels = channels;
+    format.rate = static_cast<int>(rate);
+    format.bitsPerSample = bits;
+    return true;
+}
+
+// Walks the chunks after "RIFF" <size> "WAVE" to the end of what was read; the RIFF size is not trusted, since
+// streaming writers leave it 0. A chunk that runs past the end is cut to what is there.
+bool DecodeWav(const std::vector<std::uint8_t>& bytes, PcmSound& sound) {
+    const std::size_t size = bytes.size();
+    if (size < 12 || !IsTag(bytes.data(), "RIFF") || !IsTag(bytes.data() + 8, "WAVE")) return false;
+    const std::uint8_t* format = nullptr;
+    std::size_t formatSize = 0;
+    const std::uint8_t* data = nullptr;
+    std::size_t dataSize = 0;
+    std::size_t at = 12;
+    while (size - at >= 8 && (format == nullptr || data == nullptr)) {
+        const std::uint8_t* header = bytes.data() + at;
+        std::size_t chunkSize = ReadU32(header + 4);
+        at += 8;
+        std::size_t present = std::min(chunkSize, size - at);
+        if (format == nullptr && IsTag(header, "fmt ")) {
+            format = bytes.data() + at;
+            formatSize = present;
+        } else if (data == nullptr && IsTag(header, "data")) {
+            data = bytes.data() + at;
+            dataSize = present;
+        }
+        at += present;
+        if (present % 2 == 1 && at < size) ++at;  // chunks start on even offsets
+    }
+    WavFormat wav;
+    if (format == nullptr || data == nullptr || !ParseFormat(format, formatSize, wav)) return false;
+    const std::size_t bytesPerSample = static_cast<std::size_t>(wav.bitsPerSample / 8);
+    const std::size_t frames = dataSize / (bytesPerSample * static_cast<std::size_t>(wav.channels));
+    sound.samples.resize(frames * static_cast<std::size_t>(wav.channels));
+    for (std::size_t index = 0; index < sound.samples.size(); ++index) {
+        const std::uint8_t* sample = data + index * bytesPerSample;
+        // 8-bit PCM is unsigned, centred on 128.
+        sound.samples[index] = bytesPerSample == 1 ? static_cast<std::int16_t>((sample[0] - 128) * 256)
+                                                   : static_cast<std::int16_t>(ReadU16(sample));
+    }
+    sound.rate = wav.rate;
+    sound.channels = wav.channels;
+    return true;
+}
+
+// Without an audio device the backend returns false; that is a silent device, not a failure, so the game plays on.
+void Play(const PcmSound& sound) {
+    BackendPlaySound(sound.samples.data(), sound.samples.size() / static_cast<std::size_t>(sound.channels), sound.rate,
+                     sound.channels);
+}
+
+void StopPlaying() {
+    static const std::int16_t kNothing[1] = {0};
+    BackendPlaySound(kNothing, 0, DefaultSound().rate, 1);
+}
+
+PcmSound MakeDefaultSound() {
+    constexpr int kRate = 22050;
+    constexpr double kSeconds = 0.15;
+    constexpr double kPi = 3.14159265358979323846;
+    struct Tone {
+        double start, hz;
+    };
+    // A high note and a lower one, each struck like a small bell and fading fast.
+    const Tone kTones[] = {{0.0, 1174.66}, {0.06, 880.0}};
+    constexpr double kLevel = 0.2, kAttack = 0.003, kDecay = 0.03, kRelease = 0.02;
+    PcmSound sound;
+    sound.rate = kRate;
+    sound.channels = 1;
+    const int frames = static_cast<int>(std::lround(kSeconds * kRate));
+    sound.samples.resize(static_cast<std::size_t>(frames));
+    for (int index = 0; index < frames; ++index) {
+        const double time = static_cast<double>(index) / kRate;
+        double value = 0;
+        for (const Tone& tone : kTones) {
+            const double since = time - tone.start;
+            if (since < 0) continue;
+            const double rise = since < kAttack ? since / kAttack : 1.0;
+            value += kLevel * rise * std::exp(-since / kDecay) * std::sin(2 * kPi * tone.hz * since);
+        }
+        const double untilEnd = kSeconds - time;
+        if (untilEnd < kRelease) value *= untilEnd / kRelease;  // no click at the cut
+        sound.samples[static_cast<std::size_t>(index)] = static_cast<std::int16_t>(std::lround(value * 32767));
+    }
+    return sound;
+}
+
+}  // namespace
+
+const PcmSound& DefaultSound() {
+    static const PcmSound sound = MakeDefaultSound();
+    return sound;
+}
+
+// Every call returns at once: SND_SYNC plays asynchronously too, since nothing may block the message loop.
+// SND_LOOP plays once and SND_NOSTOP cuts the sound still playing; the program asks for neither.
+BOOL PlaySoundA(LPCSTR sound, HMODULE, DWORD flags) {
+    EnsurePlatformStarted();
+    if (sound == nullptr) {
+        StopPlaying();
+        return TRUE;
+    }
+    // Sounds held in memory or in resources are not played here: the program only names files.
+    if (flags & SND_MEMORY) return FALSE;
+    PcmSound decoded;
+    std::vector<std::uint8_t> bytes;
+    // There is no registry of sound aliases, so an alias is never found, and like a missing file plays the default.
+    const bool named = !(flags & SND_ALIAS) || (flags & SND_FILENAME);
+    if (named && ReadFileBytes(sound, bytes) && DecodeWav(bytes, decoded)) {
+        Play(decoded);
+        return TRUE;
+    }
+    if (flags & SND_NODEFAULT) return FALSE;
+    Play(DefaultSound());
+    return TRUE;
+}
