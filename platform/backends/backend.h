@@ -1,0 +1,69 @@
+// The seam between the Win32 layer and what shows its windows: SDL on a desktop, or the headless test backend.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Surfaces are the top-level windows the desktop knows: each shows a block of 0x00RRGGBB pixels.
+// Coordinates in events are pixels of that block, whatever the backend scales it to on screen.
+enum BackendEventKind {
+    BACKEND_KEY_DOWN,     // virtualKey, scanCode, repeat, extended, character
+    BACKEND_KEY_UP,       // virtualKey, scanCode, extended
+    BACKEND_MOUSE_DOWN,   // surface, x, y, button (1 left, 2 right)
+    BACKEND_MOUSE_UP,     // surface, x, y, button
+    BACKEND_MOUSE_MOVE,   // surface, x, y
+    BACKEND_CLOSE,        // surface: the desktop's close button
+    BACKEND_FOCUS_GAINED, // surface
+    BACKEND_FOCUS_LOST,   // surface
+    BACKEND_EXPOSED,      // surface: its pixels must be shown again
+};
+
+struct BackendEvent {
+    BackendEventKind kind;
+    int surface;
+    unsigned virtualKey;     // a Win32 virtual-key code, the numeric keypad mapped as NumLock says
+    unsigned scanCode;       // the PC set-1 scan code, for lParam
+    bool repeat;             // the desktop's auto-repeat of a held key
+    bool extended;           // right Ctrl and Alt, the arrow block, keypad Enter and slash
+    unsigned char character; // the Windows-1252 character the key types with the current modifiers, or 0
+    int x, y;
+    int button;
+};
+
+constexpr std::uint64_t kBackendForever = UINT64_MAX;
+
+// Starts the backend; false when it cannot (no display), after saying why on stderr.
+bool BackendStart();
+// Microseconds on the backend's clock since it started.
+std::uint64_t BackendNow();
+// Takes the next pending event without waiting; false when there is none.
+bool BackendPollEvent(BackendEvent* event);
+// Waits for the next event until the clock reaches deadline; false when the deadline came first.
+bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event);
+
+// Makes a hidden surface of width x height pixels whose top-left corner is at (x, y) on the screen; returns its id.
+int BackendCreateSurface(int width, int height, int x, int y, const char* title);
+// Removes a surface from the desktop.
+void BackendDestroySurface(int surface);
+// Shows or hides a surface.
+void BackendShowSurface(int surface, bool shown);
+// Sets the title the desktop shows for a surface.
+void BackendSetSurfaceTitle(int surface, const char* title);
+// Sets the desktop's icon of a surface from width x height 0xAARRGGBB pixels.
+void BackendSetSurfaceIcon(int surface, const std::uint32_t* pixels, int width, int height);
+// Puts a whole frame of width x height 0x00RRGGBB pixels on screen at once.
+void BackendPresentSurface(int surface, const std::uint32_t* pixels, int width, int height);
+// The usable part of the screen, in unscaled pixels.
+void BackendWorkArea(int* width, int* height);
+
+// Starts playing 16-bit PCM (copied), cutting off whatever still plays; false when there is no audio device.
+bool BackendPlaySound(const std::int16_t* samples, std::size_t frames, int rate, int channels);
+
+// Puts Windows-1252 text on the desktop's clipboard.
+void BackendSetClipboardText(const std::string& text);
+// The desktop clipboard's text in Windows-1252, characters it cannot hold dropped.
+std::string BackendClipboardText();
+
+// Shows a modal message with one OK button and returns once it is dismissed (on stderr without a display).
+void BackendShowMessage(const char* caption, const char* text);

@@ -1,0 +1,55 @@
+// What tests see of the headless backend: a virtual clock, injected input, shown frames and played sounds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+
+// Forgets every surface, queued event, sound and clipboard text; the clock goes on from where it is.
+void HeadlessReset();
+
+// Queues an event for the layer to take at virtual time at (microseconds; now or later).
+void HeadlessQueueEvent(const BackendEvent& event, std::uint64_t at);
+// Queues a key press (down, then up) at the given time; character is what the key types.
+void HeadlessQueueKeyPress(unsigned virtualKey, unsigned char character, std::uint64_t at);
+// Events queued but not yet taken.
+std::size_t HeadlessPendingEvents();
+
+// When true (the default), a wait with nothing to wait for ends the test program with a message
+// instead of hanging; tests of that very situation turn it off and then see the wait return false.
+void HeadlessSetAbortOnEndlessWait(bool abort);
+
+struct HeadlessSurface {
+    int id;
+    bool alive;
+    bool shown;
+    std::string title;
+    int x, y;
+    int width, height;
+    std::vector<std::uint32_t> frame;  // the last frame presented, 0x00RRGGBB
+    int presentCount;
+    int iconWidth, iconHeight;
+};
+// Every surface made since the last reset, alive or not, by id.
+const std::vector<HeadlessSurface>& HeadlessSurfaces();
+// The live, shown surface with this title, or null.
+const HeadlessSurface* HeadlessSurfaceTitled(const std::string& title);
+
+struct HeadlessSound {
+    std::uint64_t at;  // virtual microseconds
+    std::vector<std::int16_t> samples;
+    int rate;
+    int channels;
+};
+// Every sound started since the last reset.
+const std::vector<HeadlessSound>& HeadlessSounds();
+// Whether BackendPlaySound finds an audio device (default true).
+void HeadlessSetAudioDevice(bool present);
+
+// Messages shown with BackendShowMessage: caption, a line feed, then the text.
+const std::vector<std::string>& HeadlessMessages();
+
+// The work area BackendWorkArea reports (default 1024 x 768 less nothing).
+void HeadlessSetWorkArea(int width, int height);

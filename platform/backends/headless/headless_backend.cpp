@@ -1,0 +1,158 @@
+// The headless backend: no window system, a virtual clock that jumps to what is due next, and a record of it all.
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+
+#include "headless.h"
+
+namespace {
+
+struct QueuedEvent {
+    BackendEvent event;
+    std::uint64_t at;
+};
+
+std::uint64_t now;
+std::deque<QueuedEvent> queued;  // in the order of their times
+std::vector<HeadlessSurface> surfaces;
+std::vector<HeadlessSound> sounds;
+std::vector<std::string> messages;
+std::string clipboard;
+bool audioDevice = true;
+bool abortOnEndlessWait = true;
+int workAreaWidth = 1024;
+int workAreaHeight = 768;
+
+HeadlessSurface* FindSurface(int surface) {
+    if (surface < 0 || surface >= static_cast<int>(surfaces.size())) return nullptr;
+    return &surfaces[static_cast<std::size_t>(surface)];
+}
+
+}  // namespace
+
+void HeadlessReset() {
+    queued.clear();
+    surfaces.clear();
+    sounds.clear();
+    messages.clear();
+    clipboard.clear();
+    audioDevice = true;
+}
+
+void HeadlessQueueEvent(const BackendEvent& event, std::uint64_t at) {
+    if (at < now) at = now;
+    auto place = queued.end();
+    while (place != queued.begin() && (place - 1)->at > at) --place;
+    queued.insert(place, {event, at});
+}
+
+void HeadlessQueueKeyPress(unsigned virtualKey, unsigned char character, std::uint64_t at) {
+    BackendEvent event = {};
+    event.kind = BACKEND_KEY_DOWN;
+    event.virtualKey = virtualKey;
+    event.character = character;
+    HeadlessQueueEvent(event, at);
+    event.kind = BACKEND_KEY_UP;
+    event.character = 0;
+    HeadlessQueueEvent(event, at);
+}
+
+std::size_t HeadlessPendingEvents() { return queued.size(); }
+
+void HeadlessSetAbortOnEndlessWait(bool abort) { abortOnEndlessWait = abort; }
+
+const std::vector<HeadlessSurface>& HeadlessSurfaces() { return surfaces; }
+
+const HeadlessSurface* HeadlessSurfaceTitled(const std::string& title) {
+    for (const HeadlessSurface& surface : surfaces)
+        if (surface.alive && surface.shown && surface.title == title) return &surface;
+    return nullptr;
+}
+
+const std::vector<HeadlessSound>& HeadlessSounds() { return sounds; }
+void HeadlessSetAudioDevice(bool present) { audioDevice = present; }
+const std::vector<std::string>& HeadlessMessages() { return messages; }
+
+void HeadlessSetWorkArea(int width, int height) {
+    workAreaWidth = width;
+    workAreaHeight = height;
+}
+
+bool BackendStart() { return true; }
+
+std::uint64_t BackendNow() { return now; }
+
+bool BackendPollEvent(BackendEvent* event) {
+    if (queued.empty() || queued.front().at > now) return false;
+    *event = queued.front().event;
+    queued.pop_front();
+    return true;
+}
+
+bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event) {
+    if (!queued.empty() && queued.front().at <= deadline) {
+        if (queued.front().at > now) now = queued.front().at;
+        return BackendPollEvent(event);
+    }
+    if (deadline == kBackendForever) {
+        // Nothing will ever happen: a real desktop would wait for the player, a test would hang.
+        if (abortOnEndlessWait) {
+            std::fprintf(stderr, "headless backend: waiting for input that no test queued\n");
+            std::abort();
+        }
+        return false;
+    }
+    if (deadline > now) now = deadline;
+    return false;
+}
+
+int BackendCreateSurface(int width, int height, int x, int y, const char* title) {
+    surfaces.push_back({static_cast<int>(surfaces.size()), true, false, title ? title : "", x, y, width, height, {}, 0, 0, 0});
+    return surfaces.back().id;
+}
+
+void BackendDestroySurface(int surface) {
+    if (HeadlessSurface* found = FindSurface(surface)) found->alive = found->shown = false;
+}
+
+void BackendShowSurface(int surface, bool shown) {
+    if (HeadlessSurface* found = FindSurface(surface)) found->shown = shown;
+}
+
+void BackendSetSurfaceTitle(int surface, const char* title) {
+    if (HeadlessSurface* found = FindSurface(surface)) found->title = title ? title : "";
+}
+
+void BackendSetSurfaceIcon(int surface, const std::uint32_t*, int width, int height) {
+    if (HeadlessSurface* found = FindSurface(surface)) {
+        found->iconWidth = width;
+        found->iconHeight = height;
+    }
+}
+
+void BackendPresentSurface(int surface, const std::uint32_t* pixels, int width, int height) {
+    HeadlessSurface* found = FindSurface(surface);
+    if (!found) return;
+    found->width = width;
+    found->height = height;
+    found->frame.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    ++found->presentCount;
+}
+
+void BackendWorkArea(int* width, int* height) {
+    *width = workAreaWidth;
+    *height = workAreaHeight;
+}
+
+bool BackendPlaySound(const std::int16_t* samples, std::size_t frames, int rate, int channels) {
+    if (!audioDevice) return false;
+    sounds.push_back({now, std::vector<std::int16_t>(samples, samples + frames * static_cast<std::size_t>(channels)), rate, channels});
+    return true;
+}
+
+void BackendSetClipboardText(const std::string& text) { clipboard = text; }
+std::string BackendClipboardText() { return clipboard; }
+
+void BackendShowMessage(const char* caption, const char* text) {
+    messages.push_back(std::string(caption ? caption : "") + "\n" + (text ? text : ""));
+}

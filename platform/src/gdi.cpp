@@ -1,0 +1,365 @@
+// GDI: brushes, pens and fonts, device contexts, and drawing rectangles, lines and pixels into framebuffers.
+#include <cstdlib>
+#include <map>
+#include <utility>
+
+#include "gdi_internal.h"
+#include "text_internal.h"
+
+namespace {
+
+std::map<std::uintptr_t, GdiObject> objects;
+std::map<std::uintptr_t, DeviceContext> contexts;
+std::uintptr_t nextObjectHandle = 0x2000010;
+std::uintptr_t nextContextHandle = 0x4000010;
+int liveCount;  // objects and contexts, stock objects aside
+
+// The classic colour scheme the desktop draws its controls in.
+constexpr COLORREF kSystemColours[] = {
+    0xC0C0C0,  // COLOR_SCROLLBAR
+    0x808000,  // COLOR_BACKGROUND
+    0x800000,  // COLOR_ACTIVECAPTION
+    0x808080,  // COLOR_INACTIVECAPTION
+    0xC0C0C0,  // COLOR_MENU
+    0xFFFFFF,  // COLOR_WINDOW
+    0x000000,  // COLOR_WINDOWFRAME
+    0x000000,  // COLOR_MENUTEXT
+    0x000000,  // COLOR_WINDOWTEXT
+    0xFFFFFF,  // COLOR_CAPTIONTEXT
+    0xC0C0C0,  // COLOR_ACTIVEBORDER
+    0xC0C0C0,  // COLOR_INACTIVEBORDER
+    0x808080,  // COLOR_APPWORKSPACE
+    0x800000,  // COLOR_HIGHLIGHT
+    0xFFFFFF,  // COLOR_HIGHLIGHTTEXT
+    0xC0C0C0,  // COLOR_BTNFACE
+    0x808080,  // COLOR_BTNSHADOW
+    0x808080,  // COLOR_GRAYTEXT
+    0x000000,  // COLOR_BTNTEXT
+    0xC0C0C0,  // COLOR_INACTIVECAPTIONTEXT
+    0xFFFFFF,  // COLOR_BTNHIGHLIGHT
+    0x000000,  // COLOR_3DDKSHADOW
+    0xC0C0C0,  // COLOR_3DLIGHT
+    0x000000,  // COLOR_INFOTEXT
+    0xE1FFFF,  // COLOR_INFOBK
+};
+constexpr int kSystemColourCount = sizeof kSystemColours / sizeof kSystemColours[0];
+
+HGDIOBJ AddObject(const GdiObject& object) {
+    const std::uintptr_t handle = nextObjectHandle;
+    nextObjectHandle += 0x10;
+    objects[handle] = object;
+    if (!object.stock) ++liveCount;
+    return reinterpret_cast<HGDIOBJ>(handle);
+}
+
+HGDIOBJ StockObject(int index) {
+    static HGDIOBJ stock[DEFAULT_GUI_FONT + 1];
+    if (index < 0 || index > DEFAULT_GUI_FONT) return nullptr;
+    if (stock[index]) return stock[index];
+    switch (index) {
+    case WHITE_BRUSH:
+    case LTGRAY_BRUSH:
+    case GRAY_BRUSH:
+    case DKGRAY_BRUSH:
+    case BLACK_BRUSH: {
+        constexpr COLORREF kGreys[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000};
+        stock[index] = AddObject({GDI_BRUSH, true, false, kGreys[index], 0, 0});
+        break;
+    }
+    case NULL_BRUSH:
+        stock[index] = AddObject({GDI_BRUSH, true, true, 0, 0, 0});
+        break;
+    case WHITE_PEN:
+    case BLACK_PEN:
+        stock[index] = AddObject({GDI_PEN, true, false, index == WHITE_PEN ? 0xFFFFFFu : 0u, 0, 0});
+        break;
+    case NULL_PEN:
+        stock[index] = AddObject({GDI_PEN, true, true, 0, 0, 0});
+        break;
+    case SYSTEM_FONT:
+        stock[index] = AddObject({GDI_FONT, true, false, 0, FACE_SYSTEM, 0});
+        break;
+    case DEFAULT_GUI_FONT:
+        stock[index] = AddObject({GDI_FONT, true, false, 0, FACE_MS_SANS_SERIF, 0});
+        break;
+    default:
+        return nullptr;
+    }
+    return stock[index];
+}
+
+// Small values stand for system colours (COLOR_x + 1), as the class background of a window may.
+bool IsSystemColourBrush(HGDIOBJ brush) {
+    const std::uintptr_t value = reinterpret_cast<std::uintptr_t>(brush);
+    return value >= 1 && value <= kSystemColourCount;
+}
+
+bool BrushColour(HGDIOBJ brush, COLORREF* colour) {
+    if (IsSystemColourBrush(brush)) {
+        *colour = GetSysColor(static_cast<int>(reinterpret_cast<std::uintptr_t>(brush)) - 1);
+        return true;
+    }
+    const GdiObject* object = GdiObjectFromHandle(brush);
+    if (!object || object->kind != GDI_BRUSH || object->hollow) return false;
+    *colour = object->colour;
+    return true;
+}
+
+void SetFramebufferPixel(DeviceContext* dc, int x, int y, std::uint32_t pixel) {
+    dc->target->pixels[static_cast<std::size_t>(y * dc->target->width + x)] = pixel;
+}
+
+void Select(HGDIOBJ* slot, HGDIOBJ object) {
+    if (GdiObject* old = GdiObjectFromHandle(*slot)) --old->selectedCount;
+    *slot = object;
+    if (GdiObject* now = GdiObjectFromHandle(object)) ++now->selectedCount;
+}
+
+}  // namespace
+
+GdiObject* GdiObjectFromHandle(HGDIOBJ handle) {
+    auto found = objects.find(reinterpret_cast<std::uintptr_t>(handle));
+    return found == objects.end() ? nullptr : &found->second;
+}
+
+DeviceContext* DeviceContextFromHandle(HDC dc) {
+    auto found = contexts.find(reinterpret_cast<std::uintptr_t>(dc));
+    return found == contexts.end() ? nullptr : &found->second;
+}
+
+HDC OpenDeviceContext(HWND window, Framebuffer* target, POINT origin, const RECT& clip) {
+    const std::uintptr_t handle = nextContextHandle;
+    nextContextHandle += 0x10;
+    DeviceContext& dc = contexts[handle];
+    dc = {window, target, origin, clip, nullptr, nullptr, nullptr, 0x000000, 0xFFFFFF, OPAQUE, {0, 0}};
+    RECT whole = {0, 0, target->width, target->height};
+    IntersectRect(&dc.clip, &dc.clip, &whole);
+    Select(&dc.brush, StockObject(WHITE_BRUSH));
+    Select(&dc.pen, StockObject(BLACK_PEN));
+    Select(&dc.font, StockObject(SYSTEM_FONT));
+    ++liveCount;
+    return reinterpret_cast<HDC>(handle);
+}
+
+void CloseDeviceContext(HDC handle) {
+    DeviceContext* dc = DeviceContextFromHandle(handle);
+    if (!dc) return;
+    Select(&dc->brush, nullptr);
+    Select(&dc->pen, nullptr);
+    Select(&dc->font, nullptr);
+    contexts.erase(reinterpret_cast<std::uintptr_t>(handle));
+    --liveCount;
+}
+
+HFONT MakeFontObject(int face, bool stock) {
+    if (stock && face == FACE_SYSTEM) return static_cast<HFONT>(StockObject(SYSTEM_FONT));
+    if (stock && face == FACE_MS_SANS_SERIF) return static_cast<HFONT>(StockObject(DEFAULT_GUI_FONT));
+    return static_cast<HFONT>(AddObject({GDI_FONT, stock, false, 0, face, 0}));
+}
+
+int LiveGdiObjectCount() { return liveCount; }
+
+void FillLogicalRect(DeviceContext* dc, const RECT& rect, COLORREF colour) {
+    RECT area = rect;
+    OffsetRect(&area, dc->origin.x, dc->origin.y);
+    IntersectRect(&area, &area, &dc->clip);
+    const std::uint32_t pixel = PixelFromColour(colour);
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) SetFramebufferPixel(dc, x, y, pixel);
+    if (!IsRectEmpty(&area)) dc->target->changed = true;
+}
+
+void PutLogicalPixel(DeviceContext* dc, int x, int y, COLORREF colour) {
+    const POINT at = {x + dc->origin.x, y + dc->origin.y};
+    if (!PtInRect(&dc->clip, at)) return;
+    SetFramebufferPixel(dc, at.x, at.y, PixelFromColour(colour));
+    dc->target->changed = true;
+}
+
+HGDIOBJ GetStockObject(int object) { return StockObject(object); }
+
+HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {
+    if (!brush) return nullptr;
+    if (brush->lbStyle == BS_NULL) return static_cast<HBRUSH>(StockObject(NULL_BRUSH));
+    // Hatched and pattern brushes are not drawn by anything here; they paint as solid brushes of their colour.
+    return static_cast<HBRUSH>(AddObject({GDI_BRUSH, false, false, brush->lbColor & 0xFFFFFF, 0, 0}));
+}
+
+HBRUSH CreateSolidBrush(COLORREF colour) {
+    LOGBRUSH brush = {BS_SOLID, colour, 0};
+    return CreateBrushIndirect(&brush);
+}
+
+HPEN CreatePen(int style, int, COLORREF colour) {
+    // Every pen is one pixel wide; nothing in the program asks for more.
+    return static_cast<HPEN>(AddObject({GDI_PEN, false, style == PS_NULL, colour & 0xFFFFFF, 0, 0}));
+}
+
+HBRUSH GetSysColorBrush(int index) {
+    static HGDIOBJ brushes[kSystemColourCount];
+    if (index < 0 || index >= kSystemColourCount) return nullptr;
+    if (!brushes[index]) brushes[index] = AddObject({GDI_BRUSH, true, false, kSystemColours[index], 0, 0});
+    return static_cast<HBRUSH>(brushes[index]);
+}
+
+DWORD GetSysColor(int index) {
+    return index >= 0 && index < kSystemColourCount ? kSystemColours[index] : 0;
+}
+
+HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
+    DeviceContext* dc = DeviceContextFromHandle(handle);
+    GdiObject* record = GdiObjectFromHandle(object);
+    if (!dc || !record) return nullptr;
+    HGDIOBJ* slot = record->kind == GDI_BRUSH ? &dc->brush : record->kind == GDI_PEN ? &dc->pen : &dc->font;
+    HGDIOBJ previous = *slot;
+    Select(slot, object);
+    return previous;
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+    GdiObject* record = GdiObjectFromHandle(object);
+    if (!record) return FALSE;
+    if (record->stock) return TRUE;  // stock objects live for ever; deleting one is allowed and does nothing
+    if (record->selectedCount > 0) return FALSE;  // as on Windows, an object still selected is not deleted
+    objects.erase(reinterpret_cast<std::uintptr_t>(object));
+    --liveCount;
+    return TRUE;
+}
+
+DWORD GetObjectType(HGDIOBJ object) {
+    if (DeviceContextFromHandle(static_cast<HDC>(object))) return OBJ_DC;
+    GdiObject* record = GdiObjectFromHandle(object);
+    return record ? static_cast<DWORD>(record->kind) : 0;
+}
+
+HGDIOBJ GetCurrentObject(HDC handle, UINT type) {
+    DeviceContext* dc = DeviceContextFromHandle(handle);
+    if (!dc) return nullptr;
+    switch (type) {
+    case OBJ_BRUSH:
+        return dc->brush;
+    case OBJ_PEN:
+        return dc->pen;
+    case OBJ_FONT:
+        return dc->font;
+    default:
+        return nullptr;
+    }
+}
+
+int FillRect(HDC handle, const RECT* rect, HBRUSH brush) {
+    DeviceContext* dc = DeviceContextFromHandle(handle);
+    COLORREF colour;
+    if (!dc || !rect || !BrushColour(brush, &colour)) return 0;
+    FillLogicalRect(dc, *rect, colour);
+    return 1;
+}
+
+int FrameRect(HDC handle, const RECT* rect, HBRUSH brush) {
+    DeviceContext* dc = DeviceContextFromHandle(handle);
+    COLORREF colour;
+    if (!dc || !rect || !BrushColour(brush, &colour)) return 0;
+    if (rect->right <= rect->left || rect->bottom <= rect->top) return 1;
+    FillLogicalRect(dc, {rect->left, rect->top, rect->right, rect->top + 1}, colour);
+    FillLogicalRect(dc, {rect->left, rect->bottom - 1, rect->right, rect->bottom}, colour);
+    FillLogicalRect(dc, {rect->left, rect->top, rect->left + 1, rect->bottom}, colour);
+    FillLogicalRect(dc, {rect->right - 1, rect->top, rect->right, rect->bottom}, colour);
+    return 1;
+}
+
+BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
+    DeviceContext* dc = DeviceContextFromHandle(handle);
+    if (!dc) return FALSE;
+    if (right < left) std::swap(left, right);
+    if (bottom < top) std::swap(top, bottom);
+    const GdiObject* pen = GdiObjectFromHandle(dc->pen);
+    const bool outlined = pen && !pen->hollow;
+    COLORREF inside;
+    // The pen's outline lies on the rectangle's edge, right and bottom exclusive; the brush fills within.
+    if (BrushColour(dc->brush, &inside)) {
+        const int inset = outlined ? 1 : 0;
+        FillLogicalRect(dc, {left + inset, top + inset, right - inset, bottom - inset}, inside);
+    }
+    if (outlined && right - left >= 1 && bottom - top >= 1) {
+        FillLogicalRect(dc, {left, top, right, top + 1}, pen->colour);
+        FillLogicalRect(dc, {left, bottom - 1, right, bottom}, pen->colour);
+        FillLogicalRect(dc, {left, top, left + 1, bottom}, pen->colour);
+        FillLogicalRect(dc, {right - 1, top, right, bottom}, pen->colour);
+    }
+    return TRUE;
+}
+
+BOOL MoveToEx(HDC handle, int x, int y, LPPOINT previous) {
+    DeviceContext* dc = DeviceContextFromHandle(handle);
+    if (!dc) return FALSE;
+    if (previous) *previous = dc->penPosition;
+    dc->penPosition = {x, y};
+    return TRUE;
+}
+
+BOOL LineTo(HDC handle, int x, int y) {
+    DeviceContext* dc = DeviceContextFromHandle(handle);
+    if (!dc) return FALSE;
+    const GdiObject* pen = GdiObjectFromHandle(dc->pen);
+    // Lines are drawn from the pen position up to, not including, the end point, as on Windows.
+    int cx = dc->penPosition.x, cy = dc->penPosition.y;
+    const int dx = std::abs(x - cx), dy = -std::abs(y - cy);
+    const int stepX = cx < x ? 1 : -1, stepY = cy < y ? 1 : -1;
+    for (int error = dx + dy; cx != x || cy != y;) {
+        if (pen && !pen->hollow) PutLogicalPixel(dc, cx, cy, pen->colour);
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            cx += stepX;
+        }
+        if (twice <= dx) {
+            error += dx;
+            cy += stepY;
+        }
+    }
+    dc->penPosition = {x, y};
+    return TRUE;
+}
+
+COLORREF SetPixel(HDC handle, int x, int y, COLORREF colour) {
+    DeviceContext* dc = DeviceContextFromHandle(handle);
+    if (!dc) return CLR_INVALID;
+    const POINT at = {x + dc->origin.x, y + dc->origin.y};
+    if (!PtInRect(&dc->clip, at)) return CLR_INVALID;
+    PutLogicalPixel(dc, x, y, colour);
+    return colour & 0xFFFFFF;
+}
+
+COLORREF GetPixel(HDC handle, int x, int y) {
+    DeviceContext* dc = DeviceContextFromHandle(handle);
+    if (!dc) return CLR_INVALID;
+    const POINT at = {x + dc->origin.x, y + dc->origin.y};
+    if (!PtInRect(&dc->clip, at)) return CLR_INVALID;  // outside what this context can see
+    return ColourFromPixel(dc->target->pixels[static_cast<std::size_t>(at.y * dc->target->width + at.x)]);
+}
+
+COLORREF SetTextColor(HDC handle, COLORREF colour) {
+    DeviceContext* dc = DeviceContextFromHandle(handle);
+    if (!dc) return CLR_INVALID;
+    const COLORREF previous = dc->textColour;
+    dc->textColour = colour & 0xFFFFFF;
+    return previous;
+}
+
+COLORREF SetBkColor(HDC handle, COLORREF colour) {
+    DeviceContext* dc = DeviceContextFromHandle(handle);
+    if (!dc) return CLR_INVALID;
+    const COLORREF previous = dc->backgroundColour;
+    dc->backgroundColour = colour & 0xFFFFFF;
+    return previous;
+}
+
+int SetBkMode(HDC handle, int mode) {
+    DeviceContext* dc = DeviceContextFromHandle(handle);
+    if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
+    const int previous = dc->backgroundMode;
+    dc->backgroundMode = mode;
+    return previous;
+}
+
+BOOL GdiFlush() { return TRUE; }  // drawing here is never batched

@@ -1,0 +1,371 @@
+// The message queue: posted and input messages, paints and timers in their order, keys, dispatch and start-up.
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+
+#include "backend.h"
+#include "messages_internal.h"
+#include "paint_internal.h"
+#include "text_internal.h"
+#include "window_internal.h"
+
+#define WM_NCLBUTTONDOWN 0x00A1
+#define HTMENU 5
+
+namespace {
+
+// Window timers follow the clock of the Windows 95/98 family: 18.2 ticks a second.
+constexpr std::uint64_t kTickMicroseconds = 54925;
+
+struct Timer {
+    HWND window;
+    UINT_PTR id;
+    TIMERPROC procedure;
+    std::uint64_t periodTicks;
+    std::uint64_t dueTick;
+    bool ready;  // expired at least once since its last WM_TIMER: many expiries make one message
+};
+
+std::vector<Timer> timers;
+std::deque<MSG> postedMessages;
+std::deque<MSG> inputMessages;
+bool quitPosted;
+int quitCode;
+UINT_PTR nextThreadTimerId = 0x7FFE0001;  // ids of timers without a window are the platform's to choose
+BYTE keyState[256];            // as of the last input message taken: 0x80 down, 0x01 toggled
+bool keyDownAtDesktop[256];    // as the backend reported, ahead of the queue
+unsigned char typedCharacter[256];  // the character each key typed at its latest press
+POINT cursorOnScreen;
+DWORD messageTime;
+
+std::uint64_t CurrentTick() { return BackendNow() / kTickMicroseconds; }
+
+DWORD MillisecondsNow() { return static_cast<DWORD>(BackendNow() / 1000); }
+
+std::uint64_t TicksForPeriod(UINT milliseconds) {
+    const std::uint64_t ticks = (std::uint64_t{milliseconds} * 1000 + kTickMicroseconds - 1) / kTickMicroseconds;
+    return ticks == 0 ? 1 : ticks;
+}
+
+void ExpireTimers() {
+    const std::uint64_t now = CurrentTick();
+    for (Timer& timer : timers) {
+        if (now < timer.dueTick) continue;
+        timer.ready = true;
+        timer.dueTick += timer.periodTicks * ((now - timer.dueTick) / timer.periodTicks + 1);
+    }
+}
+
+std::uint64_t NextTimerDeadline() {
+    std::uint64_t deadline = kBackendForever;
+    for (const Timer& timer : timers) {
+        const std::uint64_t due = timer.ready ? 0 : timer.dueTick * kTickMicroseconds;
+        if (due < deadline) deadline = due;
+    }
+    return deadline;
+}
+
+bool InRange(UINT message, UINT first, UINT last) {
+    return (first == 0 && last == 0) || (message >= first && message <= last);
+}
+
+bool ForWindow(HWND target, HWND filter) {
+    return !filter || target == filter || IsChild(filter, target);
+}
+
+void QueueInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    inputMessages.push_back({window, message, wParam, lParam, MillisecondsNow(), cursorOnScreen});
+}
+
+void TakeKeyState(const MSG& message) {
+    const unsigned key = static_cast<unsigned>(message.wParam) & 0xFF;
+    switch (message.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (!(keyState[key] & 0x80)) keyState[key] ^= 0x01;
+        keyState[key] |= 0x80;
+        break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        keyState[key] &= static_cast<BYTE>(~0x80);
+        break;
+    case WM_LBUTTONDOWN:
+        keyState[VK_LBUTTON] |= 0x80;
+        break;
+    case WM_LBUTTONUP:
+        keyState[VK_LBUTTON] &= static_cast<BYTE>(~0x80);
+        break;
+    default:
+        break;
+    }
+}
+
+void ConvertKey(const BackendEvent& event) {
+    const unsigned key = event.virtualKey & 0xFF;
+    const bool down = event.kind == BACKEND_KEY_DOWN;
+    keyDownAtDesktop[key] = down;
+    if (down) typedCharacter[key] = event.character;
+    HWND target = FocusWindow() ? FocusWindow() : ActiveWindow();
+    if (!target) return;
+    const bool altHeld = keyDownAtDesktop[VK_MENU];
+    // Alt combinations and F10 are the menu's keys; with no focus every key is (Ctrl+Alt is AltGr, not a menu key).
+    const bool system = (key == VK_F10 || altHeld || !FocusWindow()) && !keyDownAtDesktop[VK_CONTROL];
+    UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+    DWORD lParam = 1 | ((event.scanCode & 0xFF) << 16) | (event.extended ? 1u << 24 : 0) | (altHeld ? 1u << 29 : 0);
+    if (down && event.repeat) lParam |= 1u << 30;  // the key was already down: the desktop's auto-repeat
+    if (!down) lParam |= (1u << 30) | (1u << 31);
+    QueueInput(target, message, key, static_cast<LPARAM>(lParam));
+}
+
+void ConvertMouse(const BackendEvent& event) {
+    WindowRecord* topLevel = WindowFromHandle(WindowOfSurface(event.surface));
+    if (!topLevel) return;
+    const POINT pixel = {event.x, event.y};
+    cursorOnScreen = {topLevel->client.left + pixel.x, topLevel->client.top - topLevel->menuBarHeight + pixel.y};
+    if (event.kind == BACKEND_MOUSE_DOWN && !AcceptsInput(topLevel)) return;  // a disabled window ignores clicks
+    if (event.kind == BACKEND_MOUSE_DOWN && pixel.y < topLevel->menuBarHeight && !CaptureWindow()) {
+        if (event.button == 1) QueueInput(topLevel->handle, WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM(cursorOnScreen.x, cursorOnScreen.y));
+        return;
+    }
+    HWND target = CaptureWindow() ? CaptureWindow() : WindowAtFramebufferPixel(topLevel, pixel);
+    WindowRecord* record = WindowFromHandle(target);
+    if (!record || (!CaptureWindow() && !AcceptsInput(record))) return;
+    if (event.kind == BACKEND_MOUSE_DOWN && ActiveWindow() != topLevel->handle) SetActiveWindow(topLevel->handle);
+    POINT client = cursorOnScreen;
+    ScreenToClient(target, &client);
+    UINT message = WM_MOUSEMOVE;
+    if (event.kind == BACKEND_MOUSE_DOWN) message = event.button == 1 ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;
+    if (event.kind == BACKEND_MOUSE_UP) message = event.button == 1 ? WM_LBUTTONUP : WM_RBUTTONUP;
+    WPARAM buttons = 0;
+    if (keyDownAtDesktop[VK_SHIFT]) buttons |= MK_SHIFT;
+    if (keyDownAtDesktop[VK_CONTROL]) buttons |= MK_CONTROL;
+    if (message == WM_LBUTTONDOWN || ((keyState[VK_LBUTTON] & 0x80) && message != WM_LBUTTONUP)) buttons |= MK_LBUTTON;
+    QueueInput(target, message, buttons, MAKELPARAM(client.x, client.y));
+}
+
+// A disabled window hands its activation to the window it is waiting for, as a modal dialog's owner does.
+HWND EnabledWindowFor(HWND window) {
+    if (IsWindowEnabled(window)) return window;
+    for (HWND other : TopLevelWindows())
+        if (GetWindow(other, GW_OWNER) == window && IsWindowVisible(other) && IsWindowEnabled(other)) return other;
+    return nullptr;
+}
+
+void ConvertEvent(const BackendEvent& event) {
+    switch (event.kind) {
+    case BACKEND_KEY_DOWN:
+    case BACKEND_KEY_UP:
+        ConvertKey(event);
+        break;
+    case BACKEND_MOUSE_DOWN:
+    case BACKEND_MOUSE_UP:
+    case BACKEND_MOUSE_MOVE:
+        ConvertMouse(event);
+        break;
+    case BACKEND_CLOSE:
+        if (HWND window = WindowOfSurface(event.surface); window && IsWindowEnabled(window))
+            QueueInput(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+    case BACKEND_FOCUS_GAINED:
+        if (HWND window = EnabledWindowFor(WindowOfSurface(event.surface))) SetActiveWindow(window);
+        break;
+    case BACKEND_FOCUS_LOST:
+        ForgetKeyState();
+        break;
+    case BACKEND_EXPOSED:
+        if (WindowRecord* window = WindowFromHandle(WindowOfSurface(event.surface))) PresentWindow(window);
+        break;
+    }
+}
+
+void PumpBackend() {
+    BackendEvent event;
+    while (BackendPollEvent(&event)) ConvertEvent(event);
+}
+
+bool TakeFromQueue(std::deque<MSG>& queue, MSG* out, HWND window, UINT first, UINT last, bool remove) {
+    for (auto message = queue.begin(); message != queue.end(); ++message) {
+        if (!ForWindow(message->hwnd, window) || !InRange(message->message, first, last)) continue;
+        *out = *message;
+        if (remove) queue.erase(message);
+        return true;
+    }
+    return false;
+}
+
+// One look at everything in the order the platform hands it out: posted messages, the quit
+// message, input, then paints and last timers, which are made only when nothing else waits.
+bool TakeMessage(MSG* out, HWND window, UINT first, UINT last, bool remove) {
+    PumpBackend();
+    if (TakeFromQueue(postedMessages, out, window, first, last, remove)) return true;
+    if (quitPosted && InRange(WM_QUIT, first, last)) {
+        *out = {nullptr, WM_QUIT, static_cast<WPARAM>(quitCode), 0, MillisecondsNow(), cursorOnScreen};
+        if (remove) quitPosted = false;
+        return true;
+    }
+    if (TakeFromQueue(inputMessages, out, window, first, last, remove)) {
+        if (remove) TakeKeyState(*out);
+        return true;
+    }
+    if (InRange(WM_PAINT, first, last)) {
+        for (HWND painted = WindowNeedingPaint(); painted; painted = nullptr) {
+            if (!ForWindow(painted, window)) break;
+            *out = {painted, WM_PAINT, 0, 0, MillisecondsNow(), cursorOnScreen};
+            return true;
+        }
+    }
+    PresentChangedWindows();
+    if (InRange(WM_TIMER, first, last)) {
+        ExpireTimers();
+        for (Timer& timer : timers) {
+            if (!timer.ready || !ForWindow(timer.window, window)) continue;
+            *out = {timer.window, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.procedure), MillisecondsNow(), cursorOnScreen};
+            if (remove) timer.ready = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+void WaitForSomething() {
+    BackendEvent event;
+    if (BackendWaitEvent(NextTimerDeadline(), &event)) ConvertEvent(event);
+}
+
+}  // namespace
+
+void EnsurePlatformStarted() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    if (!BackendStart() || !LoadTextFaces()) std::exit(1);
+}
+
+void KillTimersOfWindow(HWND window) {
+    std::erase_if(timers, [window](const Timer& timer) { return timer.window == window; });
+}
+
+void ForgetKeyState() {
+    for (int key = 0; key < 256; ++key) {
+        keyState[key] &= 0x01;
+        keyDownAtDesktop[key] = false;
+    }
+}
+
+BOOL GetMessageA(LPMSG message, HWND window, UINT first, UINT last) {
+    EnsurePlatformStarted();
+    while (!TakeMessage(message, window, first, last, true)) WaitForSomething();
+    messageTime = message->time;
+    return message->message != WM_QUIT;
+}
+
+BOOL PeekMessageA(LPMSG message, HWND window, UINT first, UINT last, UINT remove) {
+    EnsurePlatformStarted();
+    if (!TakeMessage(message, window, first, last, (remove & PM_REMOVE) != 0)) return FALSE;
+    if (remove & PM_REMOVE) messageTime = message->time;
+    return TRUE;
+}
+
+BOOL WaitMessage() {
+    EnsurePlatformStarted();
+    MSG message;
+    while (!TakeMessage(&message, nullptr, 0, 0, false)) WaitForSomething();
+    return TRUE;
+}
+
+BOOL TranslateMessage(const MSG* message) {
+    if (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN) {
+        return message->message == WM_KEYUP || message->message == WM_SYSKEYUP;
+    }
+    const unsigned key = static_cast<unsigned>(message->wParam) & 0xFF;
+    const bool control = (keyState[VK_CONTROL] & 0x80) != 0, alt = (keyState[VK_MENU] & 0x80) != 0;
+    unsigned character = 0;
+    if (control && !alt) {
+        if (key >= 'A' && key <= 'Z') character = key - 'A' + 1;  // Ctrl+C is 3, Ctrl+V 22, Ctrl+X 24
+    } else if (key == VK_BACK || key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE) {
+        character = key == VK_ESCAPE ? 27 : key;
+    } else {
+        character = typedCharacter[key];
+        // The desktop types nothing while Alt is held; the menu's mnemonics still need the letter.
+        if (!character && message->message == WM_SYSKEYDOWN && ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')))
+            character = (key >= 'A' && key <= 'Z') ? key + ('a' - 'A') : key;
+    }
+    if (character) {
+        const UINT charMessage = message->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+        postedMessages.push_back({message->hwnd, charMessage, character, message->lParam, message->time, message->pt});
+    }
+    return TRUE;
+}
+
+LRESULT DispatchMessageA(const MSG* message) {
+    if (message->message == WM_TIMER && message->lParam) {
+        reinterpret_cast<TIMERPROC>(message->lParam)(message->hwnd, WM_TIMER, message->wParam, message->time);
+        return 0;
+    }
+    WindowRecord* record = WindowFromHandle(message->hwnd);
+    if (!record) return 0;
+    return record->procedure(message->hwnd, message->message, message->wParam, message->lParam);
+}
+
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowRecord* record = WindowFromHandle(window);
+    if (!record) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    return record->procedure(window, message, wParam, lParam);
+}
+
+LRESULT CallWindowProcA(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return procedure ? procedure(window, message, wParam, lParam) : 0;
+}
+
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (window && !IsWindow(window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    postedMessages.push_back({window, message, wParam, lParam, MillisecondsNow(), cursorOnScreen});
+    return TRUE;
+}
+
+void PostQuitMessage(int exitCode) {
+    quitPosted = true;
+    quitCode = exitCode;
+}
+
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT period, TIMERPROC procedure) {
+    EnsurePlatformStarted();
+    if (window && !IsWindow(window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    const std::uint64_t periodTicks = TicksForPeriod(period);
+    for (Timer& timer : timers) {
+        if (timer.window != window || timer.id != id || (!window && id == 0)) continue;
+        // Setting a timer again replaces its period and starts it afresh.
+        timer = {window, id, procedure, periodTicks, CurrentTick() + periodTicks, false};
+        return window && id == 0 ? 1 : id;
+    }
+    if (!window) id = nextThreadTimerId++;
+    timers.push_back({window, id, procedure, periodTicks, CurrentTick() + periodTicks, false});
+    return window && id == 0 ? 1 : id;
+}
+
+BOOL KillTimer(HWND window, UINT_PTR id) {
+    const std::size_t removed =
+        std::erase_if(timers, [window, id](const Timer& timer) { return timer.window == window && timer.id == id; });
+    return removed > 0;
+}
+
+SHORT GetKeyState(int virtualKey) {
+    const BYTE state = keyState[virtualKey & 0xFF];
+    return static_cast<SHORT>(((state & 0x80) ? 0x8000 : 0) | (state & 0x01));
+}
+
+DWORD GetMessageTime() { return messageTime; }
+
+DWORD GetTickCount() {
+    EnsurePlatformStarted();
+    return MillisecondsNow();
+}

@@ -1,0 +1,85 @@
+// What the layer's parts know of windows: the records behind HWNDs, their geometry and their pixels.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "gdi_internal.h"
+
+struct WindowClassRecord {
+    std::string name;
+    UINT style;
+    WNDPROC procedure;
+    int classExtra;
+    int windowExtra;
+    HINSTANCE instance;
+    HICON icon;
+    HCURSOR cursor;
+    HBRUSH background;
+    bool system;  // the layer's own classes: dialogs and controls
+};
+
+struct WindowRecord {
+    HWND handle;
+    const WindowClassRecord* windowClass;
+    WNDPROC procedure;
+    std::string text;
+    DWORD style;
+    DWORD exStyle;
+    HWND parent;  // child windows
+    HWND owner;   // top-level windows
+    HMENU menu;   // top-level windows
+    UINT_PTR id;  // child windows
+    HINSTANCE instance;
+    RECT frame;   // outer edges: on the screen for a top-level window, in the parent's client area for a child
+    RECT client;  // the client area, in the same coordinates as frame
+    std::vector<HWND> children;  // in creation order, which is the dialog manager's tab order
+    RECT update;                 // client coordinates; empty when nothing needs painting
+    bool eraseOnPaint;
+    bool nonClientChanged;       // borders or menu bar to be drawn again
+    LONG_PTR userData;
+    std::vector<unsigned char> extraBytes;
+    bool destroying;
+    // Top-level windows only: the desktop's surface and its pixels (menu bar above the client area).
+    int surface;
+    Framebuffer pixels;
+    int menuBarHeight;
+};
+
+// The record behind a window handle, or null for a handle that is not (or no longer) a window.
+WindowRecord* WindowFromHandle(HWND window);
+// The top-level window a window belongs to (itself when it is one).
+WindowRecord* TopLevelOf(WindowRecord* window);
+// Top-level windows in creation order.
+std::vector<HWND> TopLevelWindows();
+// Where a window's client (0, 0) lies in its top-level window's framebuffer.
+POINT ClientOriginInFramebuffer(const WindowRecord* window);
+// The framebuffer pixels a window's client area may draw on: its client area cut by its ancestors'; empty when hidden.
+RECT ClientClipInFramebuffer(const WindowRecord* window);
+// The screen position of a window's client (0, 0).
+POINT ClientOriginOnScreen(const WindowRecord* window);
+// True when the window and all its ancestors are shown.
+bool IsShownOnScreen(const WindowRecord* window);
+// True when the window and all its ancestors are enabled.
+bool AcceptsInput(const WindowRecord* window);
+
+// Registers one of the layer's own window classes ("#32770", "Button", "Edit", "Static").
+void RegisterSystemClass(const char* name, WNDPROC procedure, int windowExtra, HBRUSH background);
+
+// The window that has the keyboard focus, the active top-level window, and the mouse capture.
+HWND FocusWindow();
+HWND ActiveWindow();
+HWND CaptureWindow();
+// The deepest shown child of a top-level window under a framebuffer pixel (the window itself when none).
+HWND WindowAtFramebufferPixel(WindowRecord* topLevel, POINT pixel);
+// The top-level window shown on a backend surface, or null.
+HWND WindowOfSurface(int surface);
+
+// Frame sizes of the classic look, fixed here as the desktop's metrics.
+constexpr int kCaptionHeight = 19;   // SM_CYCAPTION, its bottom line included
+constexpr int kMenuBarHeight = 19;   // one line of menu bar
+constexpr int kDialogFrameWidth = 3; // SM_CXDLGFRAME
+constexpr int kSizingFrameWidth = 4; // SM_CXFRAME
+constexpr int kEdgeWidth = 2;        // SM_CXEDGE
