@@ -444,6 +444,7 @@ static void MeasureDialog(const char* prefix, HWND dialog, bool takeShot) {
         for (char* cursor = text; *cursor != 0; ++cursor) {
             if (*cursor == '\n') *cursor = '|';
             if (*cursor == '\t') *cursor = '>';
+            if (static_cast<unsigned char>(*cursor) < 0x20 || static_cast<unsigned char>(*cursor) > 0x7E) *cursor = '?';
         }
         RECT childRect;
         GetWindowRect(child, &childRect);
