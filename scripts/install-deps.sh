@@ -9,6 +9,7 @@ packages=(
     wine wine32:i386                              # running the Windows program
     xvfb x11-utils                                # a headless X server for the Windows tests
     libx11-dev libxtst-dev                        # the test driver's X11 access
+    libsdl2-dev libfreetype-dev fonts-wine        # the native program: its window, text and faces
 )
 
 missing=()

@@ -1,4 +1,5 @@
 // The message queue: posted and input messages, paints and timers in their order, keys, dispatch and start-up.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -31,7 +32,7 @@ std::deque<MSG> postedMessages;
 std::deque<MSG> inputMessages;
 bool quitPosted;
 int quitCode;
-UINT_PTR nextThreadTimerId = 0x7FFE0001;  // ids of timers without a window are the platform's to choose
+UINT_PTR nextThreadTimerId = 32767;  // timers without a window get ids counting down from here, as Wine gives them
 BYTE keyState[256];            // as of the last input message taken: 0x80 down, 0x01 toggled
 bool keyDownAtDesktop[256];    // as the backend reported, ahead of the queue
 unsigned char typedCharacter[256];  // the character each key typed at its latest press
@@ -56,12 +57,11 @@ void ExpireTimers() {
     }
 }
 
+// The next tick at which a timer expires; a timer already waiting for its WM_TIMER has its next expiry ahead too.
 std::uint64_t NextTimerDeadline() {
+    ExpireTimers();
     std::uint64_t deadline = kBackendForever;
-    for (const Timer& timer : timers) {
-        const std::uint64_t due = timer.ready ? 0 : timer.dueTick * kTickMicroseconds;
-        if (due < deadline) deadline = due;
-    }
+    for (const Timer& timer : timers) deadline = std::min(deadline, timer.dueTick * kTickMicroseconds);
     return deadline;
 }
 
@@ -347,7 +347,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT period, TIMERPROC procedure) {
         timer = {window, id, procedure, periodTicks, CurrentTick() + periodTicks, false};
         return window && id == 0 ? 1 : id;
     }
-    if (!window) id = nextThreadTimerId++;
+    if (!window) id = nextThreadTimerId--;
     timers.push_back({window, id, procedure, periodTicks, CurrentTick() + periodTicks, false});
     return window && id == 0 ? 1 : id;
 }
@@ -355,6 +355,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT period, TIMERPROC procedure) {
 BOOL KillTimer(HWND window, UINT_PTR id) {
     const std::size_t removed =
         std::erase_if(timers, [window, id](const Timer& timer) { return timer.window == window && timer.id == id; });
+    if (removed == 0) SetLastError(ERROR_INVALID_PARAMETER);
     return removed > 0;
 }
 

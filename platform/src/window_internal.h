@@ -42,6 +42,7 @@ struct WindowRecord {
     LONG_PTR userData;
     std::vector<unsigned char> extraBytes;
     bool destroying;
+    bool shownBefore;  // WM_SIZE and WM_MOVE come with the first showing
     // Top-level windows only: the desktop's surface and its pixels (menu bar above the client area).
     int surface;
     Framebuffer pixels;

@@ -97,6 +97,14 @@ void ShowDesktopIcon(WindowRecord* window) {
     if (icon) BackendSetSurfaceIcon(window->surface, icon->pixels.data(), icon->width, icon->height);
 }
 
+void EraseNow(WindowRecord* window) {
+    if (!window->eraseOnPaint) return;
+    window->eraseOnPaint = false;
+    HDC dc = GetDC(window->handle);
+    SendMessageA(window->handle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    ReleaseDC(window->handle, dc);
+}
+
 // The tree below a window, the window itself last, so that children go first.
 void CollectSubtree(HWND window, std::vector<HWND>* out) {
     WindowRecord* record = WindowFromHandle(window);
@@ -255,6 +263,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     record.userData = 0;
     record.extraBytes.assign(static_cast<std::size_t>(windowClass->windowExtra), 0);
     record.destroying = false;
+    record.shownBefore = false;
     record.surface = -1;
     record.menuBarHeight = 0;
     PlaceWindow(&record, x, y, width, height);
@@ -275,8 +284,6 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         return nullptr;
     }
     if (!IsWindow(handle)) return nullptr;
-    SendMessageA(handle, WM_SIZE, 0, MAKELPARAM(record.client.right - record.client.left, record.client.bottom - record.client.top));
-    SendMessageA(handle, WM_MOVE, 0, MAKELPARAM(record.client.left, record.client.top));
     if (style & WS_VISIBLE) ShowWindow(handle, SW_SHOW);
     return handle;
 }
@@ -343,6 +350,15 @@ BOOL ShowWindow(HWND window, int showCommand) {
             activeWindow = nullptr;
             SendActivation(window, false);
             if (record->owner && IsWindowVisible(record->owner)) SetActiveWindow(record->owner);
+        }
+    }
+    if (show && (record = WindowFromHandle(window))) {
+        // The background is erased while the window is shown, so its first WM_PAINT comes without an erase.
+        EraseNow(record);
+        if (!record->shownBefore) {
+            record->shownBefore = true;
+            SendMessageA(window, WM_SIZE, 0, MAKELPARAM(record->client.right - record->client.left, record->client.bottom - record->client.top));
+            SendMessageA(window, WM_MOVE, 0, MAKELPARAM(record->client.left, record->client.top));
         }
     }
     return wasShown;

@@ -1,0 +1,28 @@
+# The native gravola: the same shell, rules and high-score sources over our Win32 layer, shown through SDL2.
+add_library(gravola_shell STATIC
+    window.cpp
+    effects.cpp
+    paint.cpp
+    ${PROJECT_SOURCE_DIR}/scores/dialogs.cpp)
+target_include_directories(gravola_shell PUBLIC
+    ${CMAKE_CURRENT_SOURCE_DIR}
+    ${PROJECT_SOURCE_DIR}/scores
+    ${PROJECT_SOURCE_DIR}/res)
+target_link_libraries(gravola_shell
+    PUBLIC gravola_core gravola_highscore gravola_platform
+    PRIVATE gravola_warnings gravola_program_code)
+
+include(${PROJECT_SOURCE_DIR}/platform/resources.cmake)
+add_executable(gravola main.cpp)
+gravola_embed_resources(gravola ${PROJECT_SOURCE_DIR}/res/gravola.rc ${CMAKE_BINARY_DIR}/assets
+    DEPENDS ${CMAKE_BINARY_DIR}/assets/gravola.ico gravola_assets)
+target_link_libraries(gravola PRIVATE gravola_shell gravola_platform_entry gravola_platform gravola_backend_sdl
+                      gravola_warnings gravola_program_code)
+
+# The cues are looked up in the current directory: put them beside the program, for a run from there.
+add_custom_target(gravola_native_sounds ALL
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_BINARY_DIR}/assets/aha.wav ${CMAKE_BINARY_DIR}/assets/dn.wav
+            ${CMAKE_BINARY_DIR}/assets/down.wav ${CMAKE_BINARY_DIR}/assets/end.wav $<TARGET_FILE_DIR:gravola>
+    DEPENDS gravola_assets
+    COMMENT "Putting the sound cues beside the native gravola"
+    VERBATIM)
