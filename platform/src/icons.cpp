@@ -81,8 +81,8 @@ IconImage ScaledIcon(const IconImage& source, int size) {
     return scaled;
 }
 
-// The system's application icon (IDI_APPLICATION), drawn plainly: a white window with a dark blue caption
-// (Wine's own is a shaded picture of its own; nothing here shows it).
+// The system's application icon (IDI_APPLICATION), drawn plainly: a white window with a dark blue caption.
+// A deliberate departure: Wine's is a shaded picture; the program never shows this one.
 IconImage PlainApplicationIcon() {
     IconImage icon{kIconSize, kIconSize, std::vector<std::uint32_t>(kIconSize * kIconSize, 0)};
     constexpr int left = 2, top = 4, right = 29, bottom = 27;  // the window's outline, inclusive
