@@ -1,0 +1,206 @@
+// Dialogs from the program's templates: their sizes and places as gravola.exe's under Wine, and the dialog manager's keys.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "headless.h"
+#include "resource.h"
+
+namespace {
+
+HWND MakeOwner() {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.lpszClassName = "owner";
+        registered = RegisterClassA(&windowClass) != 0;
+    }
+    HWND owner = CreateWindowExA(0, "owner", "owner", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 200, 450, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ShowWindow(owner, SW_SHOWNORMAL);
+    return owner;
+}
+
+INT_PTR CALLBACK AcceptingProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+RECT RectInClient(HWND dialog, HWND control) {
+    RECT rect;
+    GetWindowRect(control, &rect);
+    POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+    ScreenToClient(dialog, &corners[0]);
+    ScreenToClient(dialog, &corners[1]);
+    return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+std::string Describe(const RECT& rect) {
+    return std::to_string(rect.left) + " " + std::to_string(rect.top) + " " + std::to_string(rect.right) + " " +
+           std::to_string(rect.bottom);
+}
+
+struct ControlPlace {
+    int id;
+    RECT rect;  // in the dialog's client area
+};
+
+struct DialogPlace {
+    int templateId;
+    const char* caption;
+    SIZE window;
+    SIZE client;
+    bool centred;        // on the work area; else the client origin lies at the owner's client origin
+    POINT centredAt;     // the window's top-left when centred
+    std::vector<ControlPlace> controls;  // in template order, labels (-1) included
+};
+
+// Measured once from gravola.exe's dialogs under Wine (win98), on a 1024 x 768 screen.
+const DialogPlace kWinePlaces[] = {
+    {IDD_NAME, "Name:", {341, 48}, {335, 23}, true, {341, 360}, {{IDOK, {267, 3, 330, 21}}, {IDC_NAME_EDIT, {6, 3, 261, 20}}}},
+    {IDD_HISCORES, "Hi - scores", {332, 87}, {326, 62}, false, {0, 0},
+     {{IDOK, {3, 39, 324, 60}}, {IDC_HS_NAME, {3, 15, 189, 33}}, {IDC_HS_SCORE, {192, 15, 321, 33}}, {-1, {3, 0, 144, 14}},
+      {-1, {192, 0, 291, 14}}}},
+    {IDD_ABOUT, "About", {366, 205}, {360, 180}, false, {0, 0},
+     {{IDOK, {306, 141, 360, 180}}, {-1, {3, 3, 357, 42}}, {-1, {6, 45, 90, 57}}, {IDC_ABOUT_EMAIL, {6, 59, 189, 76}},
+      {-1, {6, 78, 78, 93}}, {IDC_ABOUT_WEB, {6, 90, 189, 108}}, {-1, {324, 108, 356, 140}}, {-1, {6, 111, 297, 174}}}},
+};
+
+TEST(DialogLayoutTest, EachDialogAndControlHasTheSizeAndPlaceItHasUnderWine) {
+    HeadlessSetWorkArea(1024, 768);
+    HWND owner = MakeOwner();
+    POINT ownerOrigin = {0, 0};
+    ClientToScreen(owner, &ownerOrigin);
+    for (const DialogPlace& place : kWinePlaces) {
+        HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(place.templateId), owner, AcceptingProc, 0);
+        ASSERT_NE(nullptr, dialog) << place.caption;
+        RECT window, client;
+        GetWindowRect(dialog, &window);
+        GetClientRect(dialog, &client);
+        EXPECT_EQ(place.window.cx, window.right - window.left) << place.caption;
+        EXPECT_EQ(place.window.cy, window.bottom - window.top) << place.caption;
+        EXPECT_EQ(place.client.cx, client.right) << place.caption;
+        EXPECT_EQ(place.client.cy, client.bottom) << place.caption;
+        POINT origin = {0, 0};
+        ClientToScreen(dialog, &origin);
+        if (place.centred) {
+            EXPECT_EQ(place.centredAt.x, window.left) << place.caption;
+            EXPECT_EQ(place.centredAt.y, window.top) << place.caption;
+        } else {
+            EXPECT_EQ(ownerOrigin.x, origin.x) << place.caption;
+            EXPECT_EQ(ownerOrigin.y, origin.y) << place.caption;
+        }
+        HWND control = GetWindow(dialog, GW_CHILD);
+        for (const ControlPlace& expected : place.controls) {
+            ASSERT_NE(nullptr, control) << place.caption << ": fewer controls than the template";
+            EXPECT_EQ(expected.id, GetDlgCtrlID(control)) << place.caption;
+            EXPECT_EQ(Describe(expected.rect), Describe(RectInClient(dialog, control)))
+                << place.caption << ", control " << expected.id;
+            control = GetWindow(control, GW_HWNDNEXT);
+        }
+        EXPECT_EQ(GetDlgItem(dialog, IDOK), GetFocus()) << place.caption << ": the focus starts on the button";
+        EXPECT_EQ(MAKELONG(IDOK, DC_HASDEFID), SendMessageA(dialog, DM_GETDEFID, 0, 0)) << place.caption;
+        DestroyWindow(dialog);
+    }
+    DestroyWindow(owner);
+}
+
+TEST(DialogLayoutTest, BorderedEditBoxesTakeTheSunkenEdgeInstead) {
+    HWND owner = MakeOwner();
+    HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_NAME), owner, AcceptingProc, 0);
+    HWND edit = GetDlgItem(dialog, IDC_NAME_EDIT);
+    EXPECT_EQ(0x50010000, GetWindowLongA(edit, GWL_STYLE));
+    EXPECT_EQ(WS_EX_CLIENTEDGE | WS_EX_NOPARENTNOTIFY, GetWindowLongA(edit, GWL_EXSTYLE));
+    RECT client;
+    GetClientRect(edit, &client);
+    EXPECT_EQ("0 0 251 13", Describe(client));
+    DestroyWindow(dialog);
+    DestroyWindow(owner);
+}
+
+// What the Name dialog's procedure saw of WM_COMMAND, and where the focus was after each key.
+struct Command {
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<Command> commands;
+
+INT_PTR CALLBACK RecordingNameProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        SendDlgItemMessageA(dialog, IDC_NAME_EDIT, EM_SETSEL, 0, -1);
+        return TRUE;
+    }
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) commands.push_back({wParam, lParam});
+    return FALSE;
+}
+
+struct KeyCase {
+    const char* what;
+    bool startOnEdit;
+    unsigned key;
+    bool shift;
+    int focusAfter;          // the control with the focus afterwards
+    WPARAM command;          // the WM_COMMAND the key gave, 0 for none
+    bool commandFromButton;  // its lParam is the OK button, else null
+};
+
+TEST(DialogManagerTest, KeysMoveTheFocusAndPressTheButtonsAsUnderWine) {
+    const KeyCase cases[] = {
+        {"Tab from OK", false, VK_TAB, false, IDC_NAME_EDIT, 0, false},
+        {"Shift+Tab from the edit", true, VK_TAB, true, IDOK, 0, false},
+        {"Enter on OK", false, VK_RETURN, false, IDOK, IDOK, true},
+        {"Enter on the edit", true, VK_RETURN, false, IDC_NAME_EDIT, IDOK, true},
+        {"Escape", false, VK_ESCAPE, false, IDOK, IDCANCEL, false},
+        {"Space on OK", false, VK_SPACE, false, IDOK, IDOK, true},
+        {"Down on OK", false, VK_DOWN, false, IDC_NAME_EDIT, 0, false},
+        {"Left on the edit", true, VK_LEFT, false, IDC_NAME_EDIT, 0, false},
+    };
+    HWND owner = MakeOwner();
+    for (const KeyCase& c : cases) {
+        commands.clear();
+        HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_NAME), owner, RecordingNameProc, 0);
+        if (c.startOnEdit) SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_NAME_EDIT)), TRUE);
+        BackendEvent event = {};
+        event.kind = BACKEND_KEY_DOWN;
+        if (c.shift) {
+            event.virtualKey = VK_SHIFT;
+            HeadlessQueueEvent(event, BackendNow());
+        }
+        event.virtualKey = c.key;
+        event.character = c.key == VK_SPACE ? ' ' : 0;
+        HeadlessQueueEvent(event, BackendNow());
+        event.kind = BACKEND_KEY_UP;
+        HeadlessQueueEvent(event, BackendNow());
+        if (c.shift) {
+            event.virtualKey = VK_SHIFT;
+            HeadlessQueueEvent(event, BackendNow());
+        }
+        MSG message;
+        while (HeadlessPendingEvents() > 0 || PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+            if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) continue;
+            if (!IsDialogMessageA(dialog, &message)) {
+                TranslateMessage(&message);
+                DispatchMessageA(&message);
+            }
+        }
+        EXPECT_EQ(GetDlgItem(dialog, c.focusAfter), GetFocus()) << c.what;
+        if (c.command) {
+            ASSERT_EQ(1u, commands.size()) << c.what;
+            EXPECT_EQ(c.command, commands[0].wParam) << c.what;
+            EXPECT_EQ(c.commandFromButton ? reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)) : 0, commands[0].lParam) << c.what;
+        } else {
+            EXPECT_TRUE(commands.empty()) << c.what;
+        }
+        if (c.focusAfter == IDC_NAME_EDIT && !c.startOnEdit) {
+            DWORD start = 99, end = 99;
+            SendDlgItemMessageA(dialog, IDC_NAME_EDIT, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+            EXPECT_EQ(0u, start) << c.what << ": the whole text is selected";
+            EXPECT_EQ(9u, end) << c.what;
+        }
+        DestroyWindow(dialog);
+    }
+    DestroyWindow(owner);
+}
+
+}  // namespace
