@@ -1,11 +1,13 @@
 // Reads and writes gravola.ini, whose whole content is "<score> <name>\t" with no line end.
 #include "highscore.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "force_to_disk.h"
 #include "move_file_over.h"
 
 HighScoreRecord highScore = {0, {}};
@@ -110,6 +112,18 @@ bool WriteRecord(std::FILE* file) {
     return std::fwrite(line, 1, length, file) == length;
 }
 
+// True when gravola.ini can be read, or does not exist. One that exists but cannot be read holds a record
+// this program never saw, and a move would replace it even where the player may not write into the file.
+bool MayReplaceFile() {
+    errno = 0;
+    std::FILE* file = std::fopen(kFileName, "rb");
+    if (!file) return errno == ENOENT;
+    std::getc(file);
+    const bool readable = !std::ferror(file);
+    std::fclose(file);
+    return readable;
+}
+
 }  // namespace
 
 bool ReadHighScoreFile() {
@@ -127,10 +141,14 @@ bool ReadHighScoreFile() {
 }
 
 void WriteHighScoreFile() {
+    if (!MayReplaceFile()) return;
     // The old file is replaced only by a complete new one, so a failure at any step keeps it.
     std::FILE* file = std::fopen(kTemporaryName, "wb");
     if (!file) return;  // nothing was created, so nothing is left to remove
-    const bool written = WriteRecord(file);
+    // Some C libraries return success from fclose though its last flush failed, so the flush is made and
+    // checked here. The data reaches the disk before the move, so that a power cut cannot leave the file's
+    // name on an empty file.
+    const bool onDisk = WriteRecord(file) && std::fflush(file) == 0 && !std::ferror(file) && ForceToDisk(file);
     const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || !MoveFileOver(kTemporaryName, kFileName)) std::remove(kTemporaryName);
+    if (!onDisk || !closed || !MoveFileOver(kTemporaryName, kFileName)) std::remove(kTemporaryName);
 }

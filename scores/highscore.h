@@ -12,5 +12,6 @@ extern HighScoreRecord highScore;  // bestScore 0 at start
 
 // True when gravola.ini could be opened and read; fills highScore from it, else leaves it as it was.
 bool ReadHighScoreFile();
-// Replaces gravola.ini's content with highScore; on any failure the old file stays as it was.
+// Replaces gravola.ini's content with highScore, forced to disk. On any failure, and when gravola.ini exists but
+// cannot be read, the old file stays as it was.
 void WriteHighScoreFile();

@@ -1,8 +1,30 @@
-// Where the C library's rename replaces an existing target in one step (POSIX systems).
+// POSIX: rename replaces an existing target in one step; the directory is then forced to disk, so the move survives a power cut.
 #include "move_file_over.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The rename changed entries of the target's directory; until the directory is on disk a power cut may undo it.
+void ForceDirectoryOf(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    const std::string directory = slash ? std::string(path, slash == path ? 1 : static_cast<std::size_t>(slash - path)) : ".";
+    const int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    fsync(descriptor);
+    close(descriptor);
+}
+
+}  // namespace
 
 bool MoveFileOver(const char* from, const char* to) {
-    return std::rename(from, to) == 0;
+    if (std::rename(from, to) != 0) return false;
+    // The move has happened: a directory that cannot be forced only delays it reaching the disk.
+    ForceDirectoryOf(to);
+    return true;
 }
