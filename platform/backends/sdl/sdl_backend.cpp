@@ -1,0 +1,479 @@
+// The desktop backend: one SDL window per surface, shown at a whole-number scale, with keys, mouse, sound,
+// clipboard and message boxes from SDL2.
+#include <SDL.h>
+
+#include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "backend.h"
+#include "codepage_1252.h"
+#include "sdl_keymap.h"
+#include "sdl_scale.h"
+#include "sdl_sound.h"
+
+namespace {
+
+struct SdlSurface {
+    SDL_Window* window;
+    Uint32 windowId;
+    // The last frame presented, shown again whenever the desktop has lost the window's pixels.
+    std::vector<std::uint32_t> frame;
+    int frameWidth, frameHeight;
+};
+
+enum AudioState { AUDIO_UNTRIED, AUDIO_OPEN, AUDIO_MISSING };
+
+struct SdlBackend {
+    bool videoUp;
+    Uint64 counterAtStart;
+    Uint64 counterFrequency;
+    // Fixed by the first surface made, the main window, and then used for every surface.
+    int scale;
+    std::vector<SdlSurface> surfaces;  // by id; a destroyed surface keeps its slot with no window
+    std::vector<std::uint32_t> scaledFrame;
+    AudioState audio;
+    SDL_AudioDeviceID audioDevice;
+    SDL_AudioSpec audioSpec;
+    std::vector<std::uint8_t> convertedSound;
+};
+
+SdlBackend backend = {false, 0, 1, 0, {}, {}, AUDIO_UNTRIED, 0, {}, {}};
+
+int CurrentScale() {
+    return backend.scale > 0 ? backend.scale : 1;
+}
+
+SdlSurface* FindSurface(int id) {
+    if (id < 0 || static_cast<std::size_t>(id) >= backend.surfaces.size()) {
+        return nullptr;
+    }
+    SdlSurface& surface = backend.surfaces[static_cast<std::size_t>(id)];
+    return surface.window != nullptr ? &surface : nullptr;
+}
+
+int SurfaceOfWindow(Uint32 windowId) {
+    for (std::size_t id = 0; id < backend.surfaces.size(); ++id) {
+        if (backend.surfaces[id].window != nullptr && backend.surfaces[id].windowId == windowId) {
+            return static_cast<int>(id);
+        }
+    }
+    return -1;
+}
+
+// Copies the frame, each pixel as a scale x scale square, into rows of 32-bit pixels.
+void ScaleFrameInto(const SdlSurface& surface, int scale, std::uint32_t* target, int targetPitch, int columns,
+                    int rows) {
+    for (int row = 0; row < rows; ++row) {
+        auto* line = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(target) +
+                                                      static_cast<std::ptrdiff_t>(row) * targetPitch);
+        if (row % scale != 0) {
+            std::memcpy(line, reinterpret_cast<std::uint8_t*>(line) - targetPitch,
+                        static_cast<std::size_t>(columns) * sizeof(std::uint32_t));
+            continue;
+        }
+        const std::uint32_t* source =
+            surface.frame.data() + static_cast<std::ptrdiff_t>(row / scale) * surface.frameWidth;
+        for (int column = 0; column < columns; ++column) {
+            line[column] = source[column / scale];
+        }
+    }
+}
+
+void ShowFrame(SdlSurface& surface) {
+    if (surface.frame.empty()) {
+        return;
+    }
+    const int scale = CurrentScale();
+    const int width = surface.frameWidth * scale;
+    const int height = surface.frameHeight * scale;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(surface.window, &windowWidth, &windowHeight);
+    if (windowWidth != width || windowHeight != height) {
+        SDL_SetWindowSize(surface.window, width, height);
+    }
+    SDL_Surface* target = SDL_GetWindowSurface(surface.window);
+    if (target == nullptr) {
+        return;
+    }
+    // The window may not have taken its new size yet: draw what fits.
+    const int columns = SDL_min(width, target->w);
+    const int rows = SDL_min(height, target->h);
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
+        return;
+    }
+    if (target->format->format == SDL_PIXELFORMAT_RGB888 || target->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        ScaleFrameInto(surface, scale, static_cast<std::uint32_t*>(target->pixels), target->pitch, columns, rows);
+    } else {
+        backend.scaledFrame.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+        const int pitch = columns * static_cast<int>(sizeof(std::uint32_t));
+        ScaleFrameInto(surface, scale, backend.scaledFrame.data(), pitch, columns, rows);
+        SDL_ConvertPixels(columns, rows, SDL_PIXELFORMAT_RGB888, backend.scaledFrame.data(), pitch,
+                          target->format->format, target->pixels, target->pitch);
+    }
+    if (SDL_MUSTLOCK(target)) {
+        SDL_UnlockSurface(target);
+    }
+    SDL_UpdateWindowSurface(surface.window);
+}
+
+// The Windows-1252 character the key typed: SDL posts it as a text event right behind the key-down. Only the
+// very next event is taken, so that a key typing nothing (Shift) cannot take the text of the key after it.
+unsigned char TakeTypedCharacter() {
+    SDL_Event next;
+    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1 || next.type != SDL_TEXTINPUT) {
+        return 0;
+    }
+    SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+    const std::string typed = Windows1252FromUtf8(next.text.text);
+    return typed.empty() ? 0 : static_cast<unsigned char>(typed[0]);
+}
+
+bool TranslateKey(const SDL_KeyboardEvent& sdl, BackendEvent* event) {
+    Win32Key key;
+    const bool typing = sdl.type == SDL_KEYDOWN;
+    const unsigned char character = typing ? TakeTypedCharacter() : 0;
+    if (!Win32KeyFromSdl(sdl.keysym.scancode, sdl.keysym.sym, (sdl.keysym.mod & KMOD_NUM) != 0, &key)) {
+        return false;
+    }
+    event->kind = typing ? BACKEND_KEY_DOWN : BACKEND_KEY_UP;
+    event->surface = SurfaceOfWindow(sdl.windowID);
+    event->virtualKey = key.virtualKey;
+    event->scanCode = key.scanCode;
+    event->extended = key.extended;
+    event->repeat = typing && sdl.repeat != 0;
+    event->character = CharacterTypedWith(character, sdl.keysym.sym, sdl.keysym.mod);
+    return true;
+}
+
+bool TranslateWindowEvent(const SDL_WindowEvent& sdl, BackendEvent* event) {
+    event->surface = SurfaceOfWindow(sdl.windowID);
+    if (event->surface < 0) {
+        return false;
+    }
+    switch (sdl.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        event->kind = BACKEND_CLOSE;
+        return true;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        event->kind = BACKEND_FOCUS_GAINED;
+        return true;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        event->kind = BACKEND_FOCUS_LOST;
+        return true;
+    case SDL_WINDOWEVENT_EXPOSED:
+        ShowFrame(backend.surfaces[static_cast<std::size_t>(event->surface)]);
+        event->kind = BACKEND_EXPOSED;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TranslateMouse(Uint32 windowId, int x, int y, BackendEvent* event) {
+    event->surface = SurfaceOfWindow(windowId);
+    event->x = Unscale(x, CurrentScale());
+    event->y = Unscale(y, CurrentScale());
+    return event->surface >= 0;
+}
+
+bool TranslateButton(const SDL_MouseButtonEvent& sdl, BackendEvent* event) {
+    if (sdl.button == SDL_BUTTON_LEFT) {
+        event->button = 1;
+    } else if (sdl.button == SDL_BUTTON_RIGHT) {
+        event->button = 2;
+    } else {
+        return false;
+    }
+    event->kind = sdl.type == SDL_MOUSEBUTTONDOWN ? BACKEND_MOUSE_DOWN : BACKEND_MOUSE_UP;
+    return TranslateMouse(sdl.windowID, sdl.x, sdl.y, event);
+}
+
+// False for events the layer has no use for. SDL_QUIT is one: each close belongs to one window and comes as
+// that window's close event.
+bool TranslateEvent(const SDL_Event& sdl, BackendEvent* event) {
+    *event = BackendEvent{};
+    event->surface = -1;
+    switch (sdl.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        return TranslateKey(sdl.key, event);
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        return TranslateButton(sdl.button, event);
+    case SDL_MOUSEMOTION:
+        event->kind = BACKEND_MOUSE_MOVE;
+        return TranslateMouse(sdl.motion.windowID, sdl.motion.x, sdl.motion.y, event);
+    case SDL_WINDOWEVENT:
+        return TranslateWindowEvent(sdl.window, event);
+    default:
+        return false;
+    }
+}
+
+// Runs work with stderr sent to /dev/null: ALSA prints a page of errors when it finds no sound card, and a
+// machine without sound is no error for this program.
+template <typename Work>
+void WithoutStderr(Work work) {
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && quiet >= 0) {
+        dup2(quiet, STDERR_FILENO);
+    }
+    work();
+    if (saved >= 0 && quiet >= 0) {
+        dup2(saved, STDERR_FILENO);
+    }
+    if (quiet >= 0) {
+        close(quiet);
+    }
+    if (saved >= 0) {
+        close(saved);
+    }
+}
+
+// Runs work in a UTF-8 locale. SDL turns window titles into the locale's character set for X11 and sets no
+// title at all when that fails, as it does in the program's C locale for any accented letter; its message box
+// draws with the locale's fonts. The locale stays C otherwise: SDL 2.26 reads past a buffer when a key types
+// a non-ASCII character in a UTF-8 locale.
+template <typename Work>
+void InUtf8Locale(Work work) {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string saved = current != nullptr ? current : "C";
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    work();
+    std::setlocale(LC_CTYPE, saved.c_str());
+}
+
+bool OpenAudio() {
+    if (backend.audio == AUDIO_UNTRIED) {
+        // Tried once: a machine without sound stays silent without paying for the attempt again.
+        backend.audio = AUDIO_MISSING;
+        bool started = false;
+        WithoutStderr([&started] { started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; });
+        if (started) {
+            SDL_AudioSpec wanted{};
+            wanted.freq = 44100;
+            wanted.format = AUDIO_S16SYS;
+            wanted.channels = 2;
+            wanted.samples = 1024;
+            WithoutStderr([&wanted] {
+                backend.audioDevice =
+                    SDL_OpenAudioDevice(nullptr, 0, &wanted, &backend.audioSpec, SDL_AUDIO_ALLOW_ANY_CHANGE);
+            });
+            if (backend.audioDevice != 0) {
+                backend.audio = AUDIO_OPEN;
+                SDL_PauseAudioDevice(backend.audioDevice, 0);
+            }
+        }
+    }
+    return backend.audio == AUDIO_OPEN;
+}
+
+SDL_Window* MainWindow() {
+    for (const SdlSurface& surface : backend.surfaces) {
+        if (surface.window != nullptr) {
+            return surface.window;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool BackendStart() {
+    if (backend.videoUp) {
+        return true;
+    }
+    // A window surface through OpenGL costs about ten times the memory on a machine rendering in software.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Ctrl+C and kill end the program as they end any other; SDL would turn them into a quit nobody reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A click that activates a window reaches it as well, as on Windows.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // A Windows program does not hold off the screen saver.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "gravola: no display: %s\n", SDL_GetError());
+        return false;
+    }
+    backend.videoUp = true;
+    backend.counterAtStart = SDL_GetPerformanceCounter();
+    backend.counterFrequency = SDL_GetPerformanceFrequency();
+    SDL_StartTextInput();
+    return true;
+}
+
+std::uint64_t BackendNow() {
+    if (!backend.videoUp) {
+        return 0;
+    }
+    const Uint64 elapsed = SDL_GetPerformanceCounter() - backend.counterAtStart;
+    const Uint64 frequency = backend.counterFrequency;
+    // Split so that counters in nanoseconds do not overflow within hours.
+    return elapsed / frequency * 1000000u + elapsed % frequency * 1000000u / frequency;
+}
+
+bool BackendPollEvent(BackendEvent* event) {
+    SDL_Event sdl;
+    while (SDL_PollEvent(&sdl) == 1) {
+        if (TranslateEvent(sdl, event)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event) {
+    for (;;) {
+        if (BackendPollEvent(event)) {
+            return true;
+        }
+        SDL_Event sdl;
+        int got;
+        if (deadline == kBackendForever) {
+            got = SDL_WaitEvent(&sdl);
+        } else {
+            const std::uint64_t now = BackendNow();
+            if (now >= deadline) {
+                return false;
+            }
+            // Rounded up, so that the wait never ends just short of the deadline and spins.
+            const std::uint64_t millisecondsLeft = (deadline - now + 999) / 1000;
+            got = SDL_WaitEventTimeout(&sdl, millisecondsLeft > INT_MAX ? INT_MAX : static_cast<int>(millisecondsLeft));
+        }
+        if (got == 1 && TranslateEvent(sdl, event)) {
+            return true;
+        }
+    }
+}
+
+int BackendCreateSurface(int width, int height, int x, int y, const char* title) {
+    if (backend.scale == 0) {
+        SDL_Rect usable;
+        backend.scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? ScaleForScreen(usable.h, height) : 1;
+    }
+    const int scale = backend.scale;
+    SDL_Window* window = nullptr;
+    InUtf8Locale([&] {
+        window = SDL_CreateWindow(Utf8FromWindows1252(title).c_str(), x * scale, y * scale, width * scale,
+                                  height * scale, SDL_WINDOW_HIDDEN);
+    });
+    if (window == nullptr) {
+        std::fprintf(stderr, "gravola: cannot make a window: %s\n", SDL_GetError());
+        return -1;
+    }
+    backend.surfaces.push_back({window, SDL_GetWindowID(window), {}, 0, 0});
+    return static_cast<int>(backend.surfaces.size() - 1);
+}
+
+void BackendDestroySurface(int id) {
+    if (SdlSurface* surface = FindSurface(id)) {
+        SDL_DestroyWindow(surface->window);
+        *surface = {nullptr, 0, {}, 0, 0};
+    }
+}
+
+void BackendShowSurface(int id, bool shown) {
+    SdlSurface* surface = FindSurface(id);
+    if (surface == nullptr) {
+        return;
+    }
+    if (shown) {
+        SDL_ShowWindow(surface->window);
+        // Showing a window activates it on Windows.
+        SDL_RaiseWindow(surface->window);
+    } else {
+        SDL_HideWindow(surface->window);
+    }
+}
+
+void BackendSetSurfaceTitle(int id, const char* title) {
+    if (SdlSurface* surface = FindSurface(id)) {
+        InUtf8Locale([&] { SDL_SetWindowTitle(surface->window, Utf8FromWindows1252(title).c_str()); });
+    }
+}
+
+void BackendSetSurfaceIcon(int id, const std::uint32_t* pixels, int width, int height) {
+    SdlSurface* surface = FindSurface(id);
+    if (surface == nullptr || width <= 0 || height <= 0) {
+        return;
+    }
+    // SDL only reads the pixels, whatever its signature says.
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height, 32,
+                                                           width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (icon != nullptr) {
+        SDL_SetWindowIcon(surface->window, icon);
+        SDL_FreeSurface(icon);
+    }
+}
+
+void BackendPresentSurface(int id, const std::uint32_t* pixels, int width, int height) {
+    SdlSurface* surface = FindSurface(id);
+    if (surface == nullptr || width <= 0 || height <= 0) {
+        return;
+    }
+    surface->frame.assign(pixels, pixels + static_cast<std::ptrdiff_t>(width) * height);
+    surface->frameWidth = width;
+    surface->frameHeight = height;
+    ShowFrame(*surface);
+}
+
+void BackendWorkArea(int* width, int* height) {
+    SDL_Rect usable{0, 0, 640, 480};
+    if (!backend.videoUp || SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        usable = {0, 0, 640, 480};
+    }
+    *width = usable.w / CurrentScale();
+    *height = usable.h / CurrentScale();
+}
+
+bool BackendPlaySound(const std::int16_t* samples, std::size_t frames, int rate, int channels) {
+    if (!OpenAudio() ||
+        !ConvertSoundForDevice(samples, frames, rate, channels, backend.audioSpec, &backend.convertedSound)) {
+        return false;
+    }
+    // A new sound cuts off the one still playing.
+    SDL_ClearQueuedAudio(backend.audioDevice);
+    if (!backend.convertedSound.empty()) {
+        SDL_QueueAudio(backend.audioDevice, backend.convertedSound.data(),
+                       static_cast<Uint32>(backend.convertedSound.size()));
+    }
+    return true;
+}
+
+void BackendSetClipboardText(const std::string& text) {
+    if (backend.videoUp) {
+        SDL_SetClipboardText(Utf8FromWindows1252(text).c_str());
+    }
+}
+
+std::string BackendClipboardText() {
+    if (!backend.videoUp) {
+        return {};
+    }
+    char* utf8 = SDL_GetClipboardText();
+    std::string text = utf8 != nullptr ? Windows1252FromUtf8(utf8) : std::string();
+    SDL_free(utf8);
+    return text;
+}
+
+void BackendShowMessage(const char* caption, const char* text) {
+    bool shown = false;
+    if (backend.videoUp) {
+        InUtf8Locale([&] {
+            shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, Utf8FromWindows1252(caption).c_str(),
+                                             Utf8FromWindows1252(text).c_str(), MainWindow()) == 0;
+        });
+    }
+    if (!shown) {
+        std::fprintf(stderr, "%s: %s\n", caption, text);
+    }
+}
