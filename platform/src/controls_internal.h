@@ -1,5 +1,27 @@
-// The layer's own control classes, which the dialog manager creates from templates.
+// The standard controls a dialog template names: push buttons, static texts and icons, single-line edit boxes.
 #pragma once
 
-// Registers "Button", "Static" and "Edit"; calling it again does nothing.
+#include <windows.h>
+
+// Registers the window classes "Button", "Static" and "Edit"; registering again does nothing. The dialog
+// manager calls it before it creates a template's controls; everything else it does with them goes
+// through their Win32 messages.
 void RegisterControlClasses();
+
+// The controls' window procedures, one file each.
+LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK StaticProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
+
+// What the controls share.
+// Asks the parent for a control's colours with a WM_CTLCOLOR* message (its text and background colours land
+// in dc); a parent that answers with no brush gets the default colours, as the platform gives them.
+HBRUSH ControlColours(HWND control, HDC dc, UINT message);
+// Tells the parent with WM_COMMAND(MAKEWPARAM(id, code), control).
+void NotifyParent(HWND control, WORD code);
+// Selects the control's font, or the system font when it was given none; returns what was selected before.
+HGDIOBJ SelectControlFont(HDC dc, HFONT font);
+// Inverts the pixels of a rectangle in the context's logical coordinates, inside its clip (carets, focus dots).
+void InvertLogicalRect(HDC dc, const RECT& rect);
+// Fills one ring of a 3-D edge: its top and left lines in one colour, its bottom and right lines in another.
+void FillEdgeRing(HDC dc, const RECT& ring, COLORREF topLeft, COLORREF bottomRight);

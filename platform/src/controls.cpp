@@ -1,0 +1,53 @@
+// The standard controls' classes and what their three window procedures share: colours, notices and pixels.
+#include "controls_internal.h"
+
+#include "gdi_internal.h"
+#include "window_internal.h"
+
+void RegisterControlClasses() {
+    // No class brush: each control paints its whole client area in WM_PAINT with its parent's colours.
+    RegisterSystemClass("Button", ButtonProc, 0, nullptr);
+    RegisterSystemClass("Static", StaticProc, 0, nullptr);
+    RegisterSystemClass("Edit", EditProc, 0, nullptr);
+}
+
+HBRUSH ControlColours(HWND control, HDC dc, UINT message) {
+    HWND parent = GetParent(control);
+    const WPARAM context = reinterpret_cast<WPARAM>(dc);
+    const LPARAM from = reinterpret_cast<LPARAM>(control);
+    HBRUSH brush = parent ? reinterpret_cast<HBRUSH>(SendMessageA(parent, message, context, from)) : nullptr;
+    if (!brush) brush = reinterpret_cast<HBRUSH>(DefWindowProcA(parent ? parent : control, message, context, from));
+    return brush;
+}
+
+void NotifyParent(HWND control, WORD code) {
+    HWND parent = GetParent(control);
+    if (!parent) return;
+    const WORD id = static_cast<WORD>(GetWindowLongPtrA(control, GWLP_ID));
+    SendMessageA(parent, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
+}
+
+HGDIOBJ SelectControlFont(HDC dc, HFONT font) {
+    return SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
+}
+
+void InvertLogicalRect(HDC handle, const RECT& rect) {
+    DeviceContext* dc = DeviceContextFromHandle(handle);
+    if (!dc) return;
+    RECT area = rect;
+    OffsetRect(&area, dc->origin.x, dc->origin.y);
+    IntersectRect(&area, &area, &dc->clip);
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) dc->target->pixels[static_cast<std::size_t>(y * dc->target->width + x)] ^= 0xFFFFFF;
+    if (!IsRectEmpty(&area)) dc->target->changed = true;
+}
+
+void FillEdgeRing(HDC handle, const RECT& ring, COLORREF topLeft, COLORREF bottomRight) {
+    DeviceContext* dc = DeviceContextFromHandle(handle);
+    if (!dc || ring.right <= ring.left || ring.bottom <= ring.top) return;
+    // The top and left lines stop one short of the far corners, which belong to the bottom and right lines.
+    FillLogicalRect(dc, {ring.left, ring.top, ring.right - 1, ring.top + 1}, topLeft);
+    FillLogicalRect(dc, {ring.left, ring.top, ring.left + 1, ring.bottom - 1}, topLeft);
+    FillLogicalRect(dc, {ring.left, ring.bottom - 1, ring.right, ring.bottom}, bottomRight);
+    FillLogicalRect(dc, {ring.right - 1, ring.top, ring.right, ring.bottom}, bottomRight);
+}
