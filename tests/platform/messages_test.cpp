@@ -103,7 +103,7 @@ TEST_F(MessagesTest, PeriodsAreRoundedUpToWholeTicksOfTheNinetyFiveClock) {
         UINT requested;
         std::uint64_t ticks;
     };
-    const PeriodCase cases[] = {{1, 1}, {9, 1}, {20, 1}, {55, 1}, {56, 2}, {100, 2}, {494, 9}, {495, 10}};
+    const PeriodCase cases[] = {{1, 1}, {9, 1}, {20, 1}, {54, 1}, {55, 2}, {100, 2}, {494, 9}, {495, 10}};
     for (const PeriodCase& c : cases) {
         SetTimer(window, 2, c.requested, nullptr);
         std::vector<std::uint64_t> times;
@@ -152,7 +152,8 @@ TEST_F(MessagesTest, QuitEndsTheLoopWithItsCode) {
 }
 
 TEST_F(MessagesTest, AFrameIsShownOnlyOnceItsPaintIsDone) {
-    Next();  // nothing pending: this waits, and the window's first frame is shown on the way
+    SetTimer(window, 4, 1, nullptr);
+    Next();  // the wait for the timer shows the window's first frame on the way
     const HeadlessSurface* surface = HeadlessSurfaceTitled("messages");
     ASSERT_NE(nullptr, surface);
     const int shownBefore = surface->presentCount;
@@ -161,7 +162,6 @@ TEST_F(MessagesTest, AFrameIsShownOnlyOnceItsPaintIsDone) {
     EXPECT_EQ(static_cast<UINT>(WM_USER + 3), Next().message);
     EXPECT_EQ(shownBefore, HeadlessSurfaceTitled("messages")->presentCount) << "nothing shown while a paint waits";
     EXPECT_EQ(static_cast<UINT>(WM_PAINT), Next().message);
-    SetTimer(window, 4, 1, nullptr);
     Next();
     surface = HeadlessSurfaceTitled("messages");
     EXPECT_EQ(shownBefore + 1, surface->presentCount);
