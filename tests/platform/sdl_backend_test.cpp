@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "backend.h"
+#include "private_xvfb.h"
 #include "sdl/codepage_1252.h"
 #include "sdl/sdl_keymap.h"
 #include "sdl/sdl_scale.h"
@@ -290,47 +291,6 @@ constexpr int kScreenHeight = 1024;
 constexpr int kScale = 3;
 constexpr int kMainX = 10, kMainY = 20, kMainWidth = 40, kMainHeight = 200;
 
-std::string FindOnPath(const char* program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path != nullptr ? path : "/usr/bin");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        const std::filesystem::path candidate = std::filesystem::path(folder) / program;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return {};
-}
-
-// Starts Xvfb on a display number it picks itself; it ends with this process. Returns why not, or "".
-std::string StartXvfb() {
-    const std::string xvfb = FindOnPath("Xvfb");
-    if (xvfb.empty()) return "Xvfb is not installed (Debian package xvfb)";
-    int numberPipe[2];
-    if (pipe(numberPipe) != 0) return "no pipe for Xvfb's display number";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        close(numberPipe[0]);
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, STDERR_FILENO);
-        const std::string fd = std::to_string(numberPipe[1]);
-        const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-        execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-              "-br", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(numberPipe[1]);
-    std::string number;
-    char digit;
-    while (read(numberPipe[0], &digit, 1) == 1 && digit != '\n') number.push_back(digit);
-    close(numberPipe[0]);
-    if (number.empty()) return "Xvfb did not start";
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    return {};
-}
-
 std::uint32_t PatternPixel(int x, int y) {
     return 0x101010u + (static_cast<std::uint32_t>(x * 5) << 16) + (static_cast<std::uint32_t>(y) << 8) +
            static_cast<std::uint32_t>((x + y) & 0x3F);
@@ -388,7 +348,7 @@ std::vector<unsigned long> WindowProperty(Display* display, Window window, const
 class SdlBackendOnXvfb : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        skipReason = StartXvfb();
+        skipReason = StartPrivateXvfb(kScreenWidth, kScreenHeight);
         if (!skipReason.empty()) return;
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr);
