@@ -106,7 +106,8 @@ std::string ShownText(const std::string& text, int* mnemonicIndex) {
 char MnemonicOf(const MenuItem& item) {
     int index;
     const std::string shown = ShownText(item.text, &index);
-    return index < 0 ? '\0' : static_cast<char>(std::tolower(static_cast<unsigned char>(shown[static_cast<std::size_t>(index)])));
+    if (index < 0) return '\0';
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(shown[static_cast<std::size_t>(index)])));
 }
 
 int ItemWithMnemonic(HMENU menu, char letter) {
@@ -145,7 +146,9 @@ std::vector<RECT> LayOutBar(const Menu& menu, int width) {
     return rects;
 }
 
-int PopupItemHeight(const MenuItem& item) { return (item.flags & MF_SEPARATOR) ? kPopupSeparatorHeight : kPopupItemHeight; }
+int PopupItemHeight(const MenuItem& item) {
+    return (item.flags & MF_SEPARATOR) ? kPopupSeparatorHeight : kPopupItemHeight;
+}
 
 // The pop-up's items in its own pixels, and its whole size.
 std::vector<RECT> LayOutPopup(const Menu& menu, SIZE* size) {
@@ -163,10 +166,11 @@ std::vector<RECT> LayOutPopup(const Menu& menu, SIZE* size) {
     return rects;
 }
 
-void DrawItemText(HDC dc, const MenuItem& item, int x, int top, int height, COLORREF colour) {
+// An item's text from x, centred in the rows of its rectangle, its mnemonic underlined.
+void DrawItemText(HDC dc, const MenuItem& item, int x, const RECT& rect, COLORREF colour) {
     int mnemonic;
     const std::string shown = ShownText(item.text, &mnemonic);
-    const int y = top + (height - MetricsOfFace(FACE_MS_SANS_SERIF).height) / 2;
+    const int y = rect.top + (rect.bottom - rect.top - MetricsOfFace(FACE_MS_SANS_SERIF).height) / 2;
     SetTextColor(dc, colour);
     DrawTextLine(dc, x, y, shown.data(), static_cast<int>(shown.size()));
     if (mnemonic >= 0) UnderlineCharacter(dc, x, y, shown.data(), static_cast<int>(shown.size()), mnemonic);
@@ -210,6 +214,10 @@ HMENU OpenPopupMenu() {
 
 WindowRecord* TrackedWindow() { return WindowFromHandle(tracking.window); }
 
+const MenuItem& SelectedBarItem() {
+    return MenuFromHandle(tracking.bar)->items[static_cast<std::size_t>(tracking.barSelection)];
+}
+
 void DrawPopup() {
     const Menu* popup = MenuFromHandle(OpenPopupMenu());
     if (!popup) return;
@@ -237,7 +245,7 @@ void DrawPopup() {
         const bool selected = static_cast<int>(index) == tracking.popupSelection;
         if (selected) FillLogicalRect(context, rect, GetSysColor(COLOR_HIGHLIGHT));
         // Check marks are not drawn: nothing in the program checks a menu item.
-        DrawItemText(dc, item, rect.left + kPopupTextLeft, rect.top, rect.bottom - rect.top, TextColour(item, selected));
+        DrawItemText(dc, item, rect.left + kPopupTextLeft, rect, TextColour(item, selected));
     }
     CloseDeviceContext(dc);
     // Below its bar item, kept inside the window: the surface cannot show a pop-up past its own edges.
@@ -245,7 +253,8 @@ void DrawPopup() {
     WindowRecord* window = TrackedWindow();
     if (!bar || !window) return;
     const RECT item = LayOutBar(*bar, window->pixels.width)[static_cast<std::size_t>(tracking.barSelection)];
-    tracking.popupAt = {std::max(0, std::min(static_cast<int>(item.left), window->pixels.width - size.cx)), item.bottom};
+    const int left = std::min(static_cast<int>(item.left), window->pixels.width - size.cx);
+    tracking.popupAt = {std::max(0, left), item.bottom};
 }
 
 // The window manager draws the bar again with the loop's selection, and shows the pop-up over the window.
@@ -271,8 +280,7 @@ void SelectPopupItem(int index) {
 }
 
 void OpenPopup(bool selectFirst) {
-    const Menu* bar = MenuFromHandle(tracking.bar);
-    const MenuItem& item = bar->items[static_cast<std::size_t>(tracking.barSelection)];
+    const MenuItem& item = SelectedBarItem();
     if (!item.popup) return;
     SendMessageA(tracking.window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(item.popup),
                  MAKELPARAM(tracking.barSelection, FALSE));
@@ -316,7 +324,7 @@ void Choose(const MenuItem& item) {
 
 // Enter, Down or a mnemonic on a bar item: a pop-up opens, a command is chosen.
 void ActivateBarItem() {
-    const MenuItem& item = MenuFromHandle(tracking.bar)->items[static_cast<std::size_t>(tracking.barSelection)];
+    const MenuItem& item = SelectedBarItem();
     if (item.popup && Available(item)) {
         if (!tracking.popupOpen) OpenPopup(true);
     } else {
@@ -341,8 +349,7 @@ void MoveAlongBar(int step) {
     // Windows passes through the system menu at either end; this layer has none, so the bar wraps.
     SelectBarItem((tracking.barSelection + step + count) % count);
     // Moving on from an open pop-up opens the next item's pop-up, if it has one.
-    const MenuItem& item = MenuFromHandle(tracking.bar)->items[static_cast<std::size_t>(tracking.barSelection)];
-    if (wasOpen && item.popup && Available(item)) OpenPopup(true);
+    if (wasOpen && SelectedBarItem().popup && Available(SelectedBarItem())) OpenPopup(true);
 }
 
 void KeyDown(const MSG& message) {
@@ -363,8 +370,7 @@ void KeyDown(const MSG& message) {
     case VK_DOWN:
         if (popup) {
             SelectPopupItem(NextPopupItem(*popup, tracking.popupSelection, message.wParam == VK_DOWN ? 1 : -1));
-        } else if (const MenuItem& item = MenuFromHandle(tracking.bar)->items[static_cast<std::size_t>(tracking.barSelection)];
-                   item.popup && Available(item)) {
+        } else if (SelectedBarItem().popup && Available(SelectedBarItem())) {
             OpenPopup(true);  // Up opens the pop-up as Down does, at its first item, as Wine does
         }
         return;
@@ -456,7 +462,8 @@ void Mouse(const MSG& message) {
         if (down) tracking.leaving = true;  // a click on another window closes the menu
         return;
     }
-    const POINT pixel = {message.pt.x - window->client.left, message.pt.y - (window->client.top - window->menuBarHeight)};
+    const POINT framebufferOrigin = {window->client.left, window->client.top - window->menuBarHeight};
+    const POINT pixel = {message.pt.x - framebufferOrigin.x, message.pt.y - framebufferOrigin.y};
     int index = -1;
     const HitKind hit = HitTest(pixel, &index);
     switch (message.message) {
@@ -524,10 +531,11 @@ void Run() {
             PostQuitMessage(static_cast<int>(message.wParam));  // the program's own loop must see it too
             break;
         }
-        if (IsKeyMessage(message.message)) {
-            if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) KeyDown(message);
-            if (message.message == WM_CHAR || message.message == WM_SYSCHAR) Mnemonic(static_cast<char>(message.wParam));
-        } else if (IsMouseMessage(message.message)) {
+        const UINT kind = message.message;
+        if (IsKeyMessage(kind)) {
+            if (kind == WM_KEYDOWN || kind == WM_SYSKEYDOWN) KeyDown(message);
+            if (kind == WM_CHAR || kind == WM_SYSCHAR) Mnemonic(static_cast<char>(message.wParam));
+        } else if (IsMouseMessage(kind)) {
             Mouse(message);
         } else {
             TranslateMessage(&message);
@@ -679,7 +687,7 @@ void DrawMenuBarInto(HMENU menu, Framebuffer* pixels, int width, int height, boo
         const RECT& rect = rects[index];
         const bool selected = tracked && static_cast<int>(index) == tracking.barSelection;
         if (selected) FillLogicalRect(context, rect, GetSysColor(COLOR_HIGHLIGHT));
-        DrawItemText(dc, item, rect.left + kBarItemPadding, rect.top, rect.bottom - rect.top, TextColour(item, selected));
+        DrawItemText(dc, item, rect.left + kBarItemPadding, rect, TextColour(item, selected));
     }
     CloseDeviceContext(dc);
 }

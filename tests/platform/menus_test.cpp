@@ -95,8 +95,8 @@ LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         } else if (wParam == kOtherWindowTimer) {
             // As a dialog opened by a timer tick would: another window shown and made active.
             KillTimer(window, kOtherWindowTimer);
-            record.otherWindow = CreateWindowExA(0, "MenuTestWindow", "other", WS_CAPTION, 0, 0, 100, 100, nullptr, nullptr,
-                                                 nullptr, nullptr);
+            record.otherWindow = CreateWindowExA(0, "MenuTestWindow", "other", WS_CAPTION, 0, 0, 100, 100, nullptr,
+                                                 nullptr, nullptr, nullptr);
             ShowWindow(record.otherWindow, SW_SHOWNORMAL);
         } else if (wParam == kSnapshotTimer) {
             KillTimer(window, kSnapshotTimer);
@@ -199,7 +199,8 @@ protected:
     }
     // The frame shown at a time after the start, while the input runs.
     void SnapshotAt(std::uint64_t milliseconds) {
-        SetTimer(testWindow, kSnapshotTimer, static_cast<UINT>(milliseconds - (BackendNow() - start) / kMillisecond), nullptr);
+        const std::uint64_t elapsed = (BackendNow() - start) / kMillisecond;
+        SetTimer(testWindow, kSnapshotTimer, static_cast<UINT>(milliseconds - elapsed), nullptr);
     }
 
     std::uint64_t start = 0;
@@ -412,7 +413,7 @@ TEST_F(MenuTest, BarShowsItemsWithMnemonicsUnderlinedAndGrayedPauseInPlainGrey) 
                     << item.name << " at " << x << "," << y << ": " << std::hex << pixel;
             }
     }
-    // The text's last rows: baseline 13 for letters, one more for nothing here but underlines two rows lower.
+    // Letters end on row 13, Wine's baseline; Game has no descender, so row 14 is empty above the underline.
     const RECT belowBaseline = {kGameItem.left, 14, kGameItem.right, 15};
     EXPECT_TRUE(ColumnsOfColour(frame, belowBaseline, text).empty()) << "Game has no descender";
     const RECT baseline = {kGameItem.left, 13, kGameItem.right, 14};
@@ -468,11 +469,11 @@ TEST_F(MenuTest, LoopShowsTheSelectionAndThePopupOverTheWindowWithoutTouchingIt)
     ASSERT_FALSE(underlined.empty()) << "the N of New is underlined";
     EXPECT_EQ(popup.left + 3 + 15, underlined.front()) << "pop-up text starts 15 pixels into its item";
 
-    // The window's framebuffer under the pop-up stays as the window drew it; the frame shown after the loop has no pop-up.
+    // The window's framebuffer under the pop-up stays as the window drew it; after the loop no pop-up is shown.
     const Framebuffer& own = WindowFromHandle(testWindow)->pixels;
     EXPECT_EQ(0xFFFFFFu, own.pixels[static_cast<std::size_t>((popup.top + 3) * own.width + popup.left + 3)]);
     EXPECT_EQ(0xFFFFFFu, PixelAt(ShownFrame(), popup.left + 3, popup.top + 3));
-    EXPECT_EQ(Colour(COLOR_MENU), PixelAt(ShownFrame(), kGameItem.left, kGameItem.top)) << "no selection after the loop";
+    EXPECT_EQ(Colour(COLOR_MENU), PixelAt(ShownFrame(), kGameItem.left, kGameItem.top)) << "no selection left";
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -481,7 +482,7 @@ TEST_F(MenuTest, LoopShowsTheSelectionAndThePopupOverTheWindowWithoutTouchingIt)
 struct LoopCase {
     const char* name;
     std::vector<Input> inputs;
-    const char* events;  // what the window was sent and posted
+    std::string events;  // what the window was sent and posted
     bool openAtStop;     // the menu still open two seconds after the last input
 };
 
@@ -505,54 +506,70 @@ std::vector<Input> Then(std::vector<Input> first, const std::vector<Input>& rest
 
 POINT Centre(const RECT& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
 
+// What the window is told: the loop entered, the pop-up opened, the loop left, a command chosen.
+const std::string kOnBar = "enter, initmenu bar";
+const std::string kInGame = kOnBar + ", initpopup 0";
+const std::string kLeftBar = kOnBar + ", exit";
+const std::string kLeftGame = kInGame + ", exit";
+std::string ChosenOnBar(int id) { return kLeftBar + ", command " + std::to_string(id); }
+std::string ChosenInGame(int id) { return kLeftGame + ", command " + std::to_string(id); }
+
 // Sequences observed with gravola's menu under Wine (win98), except where the system menu comes in:
 // Wine's bar passes through the window's system menu at either end; this layer has none and wraps.
 const LoopCase kKeyboardCases[] = {
-    {"AltGThenNChoosesNew", Then(AltLetter('G'), {Press('N', 'n')}), "enter, initmenu bar, initpopup 0, exit, command 101", false},
-    {"AltThenGThenNChoosesNew", {Press(VK_MENU), Press('G', 'g'), Press('N', 'n')}, "enter, initmenu bar, initpopup 0, exit, command 101", false},
-    {"AltRightRightEnterChoosesHiScores", {Press(VK_MENU), Press(VK_RIGHT), Press(VK_RIGHT), Press(VK_RETURN)}, "enter, initmenu bar, exit, command 105", false},
-    {"F10DownDownEnterChoosesExit", {Press(VK_F10), Press(VK_DOWN), Press(VK_DOWN), Press(VK_RETURN)}, "enter, initmenu bar, initpopup 0, exit, command 102", false},
-    {"UpInThePopupWrapsToExit", {Press(VK_MENU), Press(VK_DOWN), Press(VK_UP), Press(VK_RETURN)}, "enter, initmenu bar, initpopup 0, exit, command 102", false},
-    {"EnterOnGameOpensItAtNew", {Press(VK_MENU), Press(VK_RETURN), Press(VK_RETURN)}, "enter, initmenu bar, initpopup 0, exit, command 101", false},
-    {"LetterInThePopupChoosesItsItem", {Press(VK_MENU), Press(VK_DOWN), Press('X', 'x')}, "enter, initmenu bar, initpopup 0, exit, command 102", false},
-    {"LeftFromGameWrapsToAbout", {Press(VK_MENU), Press(VK_LEFT), Press(VK_RETURN)}, "enter, initmenu bar, exit, command 103", false},
-    {"RightFromAboutWrapsToGame", {Press(VK_MENU), Press(VK_LEFT), Press(VK_RIGHT), Press(VK_DOWN), Press(VK_RETURN)}, "enter, initmenu bar, initpopup 0, exit, command 101", false},
-    {"EscapeOnTheBarLeaves", {Press(VK_MENU), Press(VK_ESCAPE)}, "enter, initmenu bar, exit", false},
-    {"EscapeInThePopupGoesBackToTheBar", {Press(VK_MENU), Press(VK_DOWN), Press(VK_ESCAPE)}, "enter, initmenu bar, initpopup 0", true},
-    {"SecondEscapeLeaves", {Press(VK_MENU), Press(VK_DOWN), Press(VK_ESCAPE), Press(VK_ESCAPE)}, "enter, initmenu bar, initpopup 0, exit", false},
-    {"AltAgainLeaves", {Press(VK_MENU), Press(VK_MENU)}, "enter, initmenu bar, exit", false},
-    {"F10AgainLeavesFromThePopup", {Press(VK_F10), Press(VK_DOWN), Press(VK_F10)}, "enter, initmenu bar, initpopup 0, exit", false},
-    {"AltAloneWaitsOnTheBar", {Press(VK_MENU)}, "enter, initmenu bar", true},
-    {"LetterOfNoItemOnTheBarChangesNothing", {Press(VK_MENU), Press('Q', 'q')}, "enter, initmenu bar", true},
-    {"AltWithALetterOfNoItemLeavesAtOnce", AltLetter('H'), "enter, initmenu bar, exit", false},
-    {"RightFromThePopupSelectsPauseAndClosesIt", {Press(VK_MENU), Press(VK_DOWN), Press(VK_RIGHT)}, "enter, initmenu bar, initpopup 0", true},
-    {"DownOnACommandOfTheBarDoesNothing", {Press(VK_MENU), Press(VK_LEFT), Press(VK_DOWN)}, "enter, initmenu bar", true},
-    {"AltPOnGrayedPauseLeavesWithoutCommand", AltLetter('P'), "enter, initmenu bar, exit", false},
-    {"EnterOnGrayedPauseLeavesWithoutCommand", {Press(VK_MENU), Press(VK_RIGHT), Press(VK_RETURN)}, "enter, initmenu bar, exit", false},
-    {"LetterOfGrayedPauseLeavesWithoutCommand", {Press(VK_MENU), Press('P', 'p')}, "enter, initmenu bar, exit", false},
+    {"AltGThenNChoosesNew", Then(AltLetter('G'), {Press('N', 'n')}), ChosenInGame(IDM_GAME_NEW), false},
+    {"AltThenGThenNChoosesNew", {Press(VK_MENU), Press('G', 'g'), Press('N', 'n')}, ChosenInGame(IDM_GAME_NEW), false},
+    {"AltRightRightEnterChoosesHiScores", {Press(VK_MENU), Press(VK_RIGHT), Press(VK_RIGHT), Press(VK_RETURN)},
+     ChosenOnBar(IDM_HISCORES), false},
+    {"F10DownDownEnterChoosesExit", {Press(VK_F10), Press(VK_DOWN), Press(VK_DOWN), Press(VK_RETURN)},
+     ChosenInGame(IDM_GAME_EXIT), false},
+    {"UpInThePopupWrapsToExit", {Press(VK_MENU), Press(VK_DOWN), Press(VK_UP), Press(VK_RETURN)},
+     ChosenInGame(IDM_GAME_EXIT), false},
+    {"EnterOnGameOpensItAtNew", {Press(VK_MENU), Press(VK_RETURN), Press(VK_RETURN)}, ChosenInGame(IDM_GAME_NEW),
+     false},
+    {"LetterInThePopupChoosesItsItem", {Press(VK_MENU), Press(VK_DOWN), Press('X', 'x')}, ChosenInGame(IDM_GAME_EXIT),
+     false},
+    {"LeftFromGameWrapsToAbout", {Press(VK_MENU), Press(VK_LEFT), Press(VK_RETURN)}, ChosenOnBar(IDM_ABOUT), false},
+    {"RightFromAboutWrapsToGame", {Press(VK_MENU), Press(VK_LEFT), Press(VK_RIGHT), Press(VK_DOWN), Press(VK_RETURN)},
+     ChosenInGame(IDM_GAME_NEW), false},
+    {"EscapeOnTheBarLeaves", {Press(VK_MENU), Press(VK_ESCAPE)}, kLeftBar, false},
+    {"EscapeInThePopupGoesBackToTheBar", {Press(VK_MENU), Press(VK_DOWN), Press(VK_ESCAPE)}, kInGame, true},
+    {"SecondEscapeLeaves", {Press(VK_MENU), Press(VK_DOWN), Press(VK_ESCAPE), Press(VK_ESCAPE)}, kLeftGame, false},
+    {"AltAgainLeaves", {Press(VK_MENU), Press(VK_MENU)}, kLeftBar, false},
+    {"F10AgainLeavesFromThePopup", {Press(VK_F10), Press(VK_DOWN), Press(VK_F10)}, kLeftGame, false},
+    {"AltAloneWaitsOnTheBar", {Press(VK_MENU)}, kOnBar, true},
+    {"LetterOfNoItemOnTheBarChangesNothing", {Press(VK_MENU), Press('Q', 'q')}, kOnBar, true},
+    {"AltWithALetterOfNoItemLeavesAtOnce", AltLetter('H'), kLeftBar, false},
+    {"RightFromThePopupSelectsPauseAndClosesIt", {Press(VK_MENU), Press(VK_DOWN), Press(VK_RIGHT)}, kInGame, true},
+    {"DownOnACommandOfTheBarDoesNothing", {Press(VK_MENU), Press(VK_LEFT), Press(VK_DOWN)}, kOnBar, true},
+    {"AltPOnGrayedPauseLeavesWithoutCommand", AltLetter('P'), kLeftBar, false},
+    {"EnterOnGrayedPauseLeavesWithoutCommand", {Press(VK_MENU), Press(VK_RIGHT), Press(VK_RETURN)}, kLeftBar, false},
+    {"LetterOfGrayedPauseLeavesWithoutCommand", {Press(VK_MENU), Press('P', 'p')}, kLeftBar, false},
 };
-INSTANTIATE_TEST_SUITE_P(Keyboard, MenuLoopTest, ::testing::ValuesIn(kKeyboardCases),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Keyboard, MenuLoopTest, ::testing::ValuesIn(kKeyboardCases), CaseName);
 
 const POINT kOutside = {100, 300};
+const POINT kPopupFrame = {kGamePopup.left + 1, kGamePopup.top + 1};
 const LoopCase kMouseCases[] = {
-    {"ClickOnAboutChoosesIt", {Click(Centre(kAboutItem))}, "enter, initmenu bar, exit, command 103", false},
-    {"ClickOnHiScoresChoosesIt", {Click(Centre(kHiScoresItem))}, "enter, initmenu bar, exit, command 105", false},
-    {"ClickOnGameOpensItsPopup", {Click(Centre(kGameItem))}, "enter, initmenu bar, initpopup 0", true},
-    {"ClickInThePopupChoosesTheItem", {Click(Centre(kGameItem)), Click(kExitItemCentre)}, "enter, initmenu bar, initpopup 0, exit, command 102", false},
-    {"DownAfterAClickSelectsNew", {Click(Centre(kGameItem)), Press(VK_DOWN), Press(VK_RETURN)}, "enter, initmenu bar, initpopup 0, exit, command 101", false},
-    {"ClickOnTheOpenItemAgainCloses", {Click(Centre(kGameItem)), Click(Centre(kGameItem))}, "enter, initmenu bar, initpopup 0, exit", false},
-    {"ClickElsewhereCloses", {Click(Centre(kGameItem)), Click(kOutside)}, "enter, initmenu bar, initpopup 0, exit", false},
-    {"ClickOnThePopupFrameDoesNothing", {Click(Centre(kGameItem)), Click({kGamePopup.left + 1, kGamePopup.top + 1})}, "enter, initmenu bar, initpopup 0", true},
-    {"ClickOnGrayedPauseChoosesNothingAndStays", {Click(Centre(kPauseItem))}, "enter, initmenu bar", true},
-    {"ClickElsewhereAfterGrayedPauseCloses", {Click(Centre(kPauseItem)), Click(kOutside)}, "enter, initmenu bar, exit", false},
-    {"ClickOnHiScoresFromAnOpenPopupChoosesIt", {Click(Centre(kGameItem)), Click(Centre(kHiScoresItem))}, "enter, initmenu bar, initpopup 0, exit, command 105", false},
-    {"ClickBetweenItemsOpensNothing", {Click({146, 9})}, "enter, initmenu bar, exit", false},
-    {"ClickAfterAltElsewhereCloses", {Press(VK_MENU), Click(kOutside)}, "enter, initmenu bar, exit", false},
-    {"ClickOnNewAfterAltGChoosesIt", Then(AltLetter('G'), {Click(kNewItemCentre)}), "enter, initmenu bar, initpopup 0, exit, command 101", false},
+    {"ClickOnAboutChoosesIt", {Click(Centre(kAboutItem))}, ChosenOnBar(IDM_ABOUT), false},
+    {"ClickOnHiScoresChoosesIt", {Click(Centre(kHiScoresItem))}, ChosenOnBar(IDM_HISCORES), false},
+    {"ClickOnGameOpensItsPopup", {Click(Centre(kGameItem))}, kInGame, true},
+    {"ClickInThePopupChoosesTheItem", {Click(Centre(kGameItem)), Click(kExitItemCentre)}, ChosenInGame(IDM_GAME_EXIT),
+     false},
+    {"DownAfterAClickSelectsNew", {Click(Centre(kGameItem)), Press(VK_DOWN), Press(VK_RETURN)},
+     ChosenInGame(IDM_GAME_NEW), false},
+    {"ClickOnTheOpenItemAgainCloses", {Click(Centre(kGameItem)), Click(Centre(kGameItem))}, kLeftGame, false},
+    {"ClickElsewhereCloses", {Click(Centre(kGameItem)), Click(kOutside)}, kLeftGame, false},
+    {"ClickOnThePopupFrameDoesNothing", {Click(Centre(kGameItem)), Click(kPopupFrame)}, kInGame, true},
+    {"ClickOnGrayedPauseChoosesNothingAndStays", {Click(Centre(kPauseItem))}, kOnBar, true},
+    {"ClickElsewhereAfterGrayedPauseCloses", {Click(Centre(kPauseItem)), Click(kOutside)}, kLeftBar, false},
+    {"ClickOnHiScoresFromAnOpenPopupChoosesIt", {Click(Centre(kGameItem)), Click(Centre(kHiScoresItem))},
+     ChosenInGame(IDM_HISCORES), false},
+    {"ClickBetweenItemsOpensNothing", {Click({146, 9})}, kLeftBar, false},
+    {"ClickAfterAltElsewhereCloses", {Press(VK_MENU), Click(kOutside)}, kLeftBar, false},
+    {"ClickOnNewAfterAltGChoosesIt", Then(AltLetter('G'), {Click(kNewItemCentre)}), ChosenInGame(IDM_GAME_NEW), false},
 };
-INSTANTIATE_TEST_SUITE_P(Mouse, MenuLoopTest, ::testing::ValuesIn(kMouseCases),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Mouse, MenuLoopTest, ::testing::ValuesIn(kMouseCases), CaseName);
 
 TEST_F(MenuTest, TimersAndPaintsGoOnWhileTheMenuWaitsForKeys) {
     SetTimer(testWindow, kCountTimer, 100, nullptr);  // two 55 ms ticks: a WM_TIMER every 110 ms
@@ -574,7 +591,7 @@ TEST_F(MenuTest, AnotherWindowMadeActiveClosesTheMenu) {
     Run({Press(VK_MENU), Press(VK_DOWN)});
     EXPECT_EQ("enter, initmenu bar, initpopup 0, exit", Joined(record.events));
     EXPECT_FALSE(record.openAtStop);
-    EXPECT_EQ(Colour(COLOR_MENU), PixelAt(ShownFrame(), kGameItem.left, kGameItem.top)) << "the bar drawn without its selection";
+    EXPECT_EQ(Colour(COLOR_MENU), PixelAt(ShownFrame(), kGameItem.left, kGameItem.top)) << "no selection left";
 }
 
 }  // namespace
