@@ -107,7 +107,7 @@ void ConvertKey(const BackendEvent& event) {
     if (down) typedCharacter[key] = event.character;
     HWND target = FocusWindow() ? FocusWindow() : ActiveWindow();
     if (!target) return;
-    const bool altHeld = keyDownAtDesktop[VK_MENU];
+    const bool altHeld = keyDownAtDesktop[VK_MENU] || key == VK_MENU;  // Alt's own release is a system key too
     // Alt combinations and F10 are the menu's keys; with no focus every key is (Ctrl+Alt is AltGr, not a menu key).
     const bool system = (key == VK_F10 || altHeld || !FocusWindow()) && !keyDownAtDesktop[VK_CONTROL];
     UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
