@@ -2,6 +2,7 @@
 #include <map>
 
 #include "controls_internal.h"
+#include "gdi_internal.h"
 
 namespace {
 

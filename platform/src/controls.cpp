@@ -42,12 +42,3 @@ void InvertLogicalRect(HDC handle, const RECT& rect) {
     if (!IsRectEmpty(&area)) dc->target->changed = true;
 }
 
-void FillEdgeRing(HDC handle, const RECT& ring, COLORREF topLeft, COLORREF bottomRight) {
-    DeviceContext* dc = DeviceContextFromHandle(handle);
-    if (!dc || ring.right <= ring.left || ring.bottom <= ring.top) return;
-    // The top and left lines stop one short of the far corners, which belong to the bottom and right lines.
-    FillLogicalRect(dc, {ring.left, ring.top, ring.right - 1, ring.top + 1}, topLeft);
-    FillLogicalRect(dc, {ring.left, ring.top, ring.left + 1, ring.bottom - 1}, topLeft);
-    FillLogicalRect(dc, {ring.left, ring.bottom - 1, ring.right, ring.bottom}, bottomRight);
-    FillLogicalRect(dc, {ring.right - 1, ring.top, ring.right, ring.bottom}, bottomRight);
-}

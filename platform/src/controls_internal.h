@@ -23,5 +23,3 @@ void NotifyParent(HWND control, WORD code);
 HGDIOBJ SelectControlFont(HDC dc, HFONT font);
 // Inverts the pixels of a rectangle in the context's logical coordinates, inside its clip (carets, focus dots).
 void InvertLogicalRect(HDC dc, const RECT& rect);
-// Fills one ring of a 3-D edge: its top and left lines in one colour, its bottom and right lines in another.
-void FillEdgeRing(HDC dc, const RECT& ring, COLORREF topLeft, COLORREF bottomRight);

@@ -169,6 +169,16 @@ void FillLogicalRect(DeviceContext* dc, const RECT& rect, COLORREF colour) {
     if (!IsRectEmpty(&area)) dc->target->changed = true;
 }
 
+void FillEdgeRing(HDC handle, const RECT& ring, COLORREF topLeft, COLORREF bottomRight) {
+    DeviceContext* dc = DeviceContextFromHandle(handle);
+    if (!dc || ring.right <= ring.left || ring.bottom <= ring.top) return;
+    // The top and left lines stop one short of the far corners, which belong to the bottom and right lines.
+    FillLogicalRect(dc, {ring.left, ring.top, ring.right - 1, ring.top + 1}, topLeft);
+    FillLogicalRect(dc, {ring.left, ring.top, ring.left + 1, ring.bottom - 1}, topLeft);
+    FillLogicalRect(dc, {ring.left, ring.bottom - 1, ring.right, ring.bottom}, bottomRight);
+    FillLogicalRect(dc, {ring.right - 1, ring.top, ring.right, ring.bottom}, bottomRight);
+}
+
 void PutLogicalPixel(DeviceContext* dc, int x, int y, COLORREF colour) {
     const POINT at = {x + dc->origin.x, y + dc->origin.y};
     if (!PtInRect(&dc->clip, at)) return;
@@ -256,14 +266,9 @@ int FillRect(HDC handle, const RECT* rect, HBRUSH brush) {
 }
 
 int FrameRect(HDC handle, const RECT* rect, HBRUSH brush) {
-    DeviceContext* dc = DeviceContextFromHandle(handle);
     COLORREF colour;
-    if (!dc || !rect || !BrushColour(brush, &colour)) return 0;
-    if (rect->right <= rect->left || rect->bottom <= rect->top) return 1;
-    FillLogicalRect(dc, {rect->left, rect->top, rect->right, rect->top + 1}, colour);
-    FillLogicalRect(dc, {rect->left, rect->bottom - 1, rect->right, rect->bottom}, colour);
-    FillLogicalRect(dc, {rect->left, rect->top, rect->left + 1, rect->bottom}, colour);
-    FillLogicalRect(dc, {rect->right - 1, rect->top, rect->right, rect->bottom}, colour);
+    if (!DeviceContextFromHandle(handle) || !rect || !BrushColour(brush, &colour)) return 0;
+    FillEdgeRing(handle, *rect, colour, colour);
     return 1;
 }
 
@@ -280,12 +285,7 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
         const int inset = outlined ? 1 : 0;
         FillLogicalRect(dc, {left + inset, top + inset, right - inset, bottom - inset}, inside);
     }
-    if (outlined && right - left >= 1 && bottom - top >= 1) {
-        FillLogicalRect(dc, {left, top, right, top + 1}, pen->colour);
-        FillLogicalRect(dc, {left, bottom - 1, right, bottom}, pen->colour);
-        FillLogicalRect(dc, {left, top, left + 1, bottom}, pen->colour);
-        FillLogicalRect(dc, {right - 1, top, right, bottom}, pen->colour);
-    }
+    if (outlined) FillEdgeRing(handle, {left, top, right, bottom}, pen->colour, pen->colour);
     return TRUE;
 }
 

@@ -63,5 +63,7 @@ int LiveGdiObjectCount();
 
 // Fills a rectangle given in the context's logical (client) coordinates, clipped, with a colour.
 void FillLogicalRect(DeviceContext* dc, const RECT& rect, COLORREF colour);
+// Fills one ring of a 3-D edge: its top and left lines in one colour, its bottom and right lines in another.
+void FillEdgeRing(HDC dc, const RECT& ring, COLORREF topLeft, COLORREF bottomRight);
 // Sets one pixel given in logical coordinates when it lies inside the clip.
 void PutLogicalPixel(DeviceContext* dc, int x, int y, COLORREF colour);

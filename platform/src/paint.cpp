@@ -32,22 +32,6 @@ void DrawChangedNonClientIn(HWND window) {
     for (HWND child : record->children) DrawChangedNonClientIn(child);
 }
 
-void FillFramebuffer(Framebuffer* pixels, const RECT& clip, RECT rect, COLORREF colour) {
-    IntersectRect(&rect, &rect, &clip);
-    const std::uint32_t pixel = PixelFromColour(colour);
-    for (int y = rect.top; y < rect.bottom; ++y)
-        for (int x = rect.left; x < rect.right; ++x) pixels->pixels[static_cast<std::size_t>(y * pixels->width + x)] = pixel;
-    if (!IsRectEmpty(&rect)) pixels->changed = true;
-}
-
-// One line of a 3-D edge: the top and left sides in one colour, the bottom and right in another.
-void DrawEdgeRing(Framebuffer* pixels, const RECT& clip, const RECT& ring, COLORREF topLeft, COLORREF bottomRight) {
-    FillFramebuffer(pixels, clip, {ring.left, ring.top, ring.right - 1, ring.top + 1}, topLeft);
-    FillFramebuffer(pixels, clip, {ring.left, ring.top, ring.left + 1, ring.bottom - 1}, topLeft);
-    FillFramebuffer(pixels, clip, {ring.left, ring.bottom - 1, ring.right, ring.bottom}, bottomRight);
-    FillFramebuffer(pixels, clip, {ring.right - 1, ring.top, ring.right, ring.bottom}, bottomRight);
-}
-
 }  // namespace
 
 void InvalidateClient(WindowRecord* window, const RECT* rect, bool erase) {
@@ -84,19 +68,18 @@ void DrawNonClientArea(WindowRecord* window) {
                             ActiveWindow() == window->handle);
         return;
     }
-    // A child's frame, in framebuffer pixels, cut by the parent's client area.
-    const RECT clip = ClientClipInFramebuffer(WindowFromHandle(window->parent));
-    const POINT parentOrigin = ClientOriginInFramebuffer(WindowFromHandle(window->parent));
+    // A child's frame lies in its parent's client area, and is cut by it.
+    WindowRecord* parent = WindowFromHandle(window->parent);
+    HDC dc = OpenDeviceContext(parent->handle, &topLevel->pixels, ClientOriginInFramebuffer(parent), ClientClipInFramebuffer(parent));
     RECT frame = window->frame;
-    OffsetRect(&frame, parentOrigin.x, parentOrigin.y);
-    Framebuffer* pixels = &topLevel->pixels;
     if (window->exStyle & WS_EX_CLIENTEDGE) {
-        DrawEdgeRing(pixels, clip, frame, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+        FillEdgeRing(dc, frame, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
         InflateRect(&frame, -1, -1);
-        DrawEdgeRing(pixels, clip, frame, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT));
+        FillEdgeRing(dc, frame, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT));
     } else if (window->style & WS_BORDER) {
-        DrawEdgeRing(pixels, clip, frame, GetSysColor(COLOR_WINDOWFRAME), GetSysColor(COLOR_WINDOWFRAME));
+        FillEdgeRing(dc, frame, GetSysColor(COLOR_WINDOWFRAME), GetSysColor(COLOR_WINDOWFRAME));
     }
+    CloseDeviceContext(dc);
 }
 
 void PresentWindow(WindowRecord* window) {

@@ -8,21 +8,12 @@
 
 #include "headless.h"
 #include "resource.h"
+#include "test_window.h"
 
 namespace {
 
 HWND MakeOwner() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.lpszClassName = "owner";
-        registered = RegisterClassA(&windowClass) != 0;
-    }
-    HWND owner = CreateWindowExA(0, "owner", "owner", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 200, 450, nullptr,
-                                 nullptr, nullptr, nullptr);
-    ShowWindow(owner, SW_SHOWNORMAL);
-    return owner;
+    return MakeShownWindow("owner", DefWindowProcA, "owner", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 200, 450);
 }
 
 INT_PTR CALLBACK AcceptingProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }

@@ -4,27 +4,14 @@
 #include <windows.h>
 
 #include "gdi_internal.h"
+#include "test_window.h"
 
 namespace {
-
-HWND MakeWindow() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-        windowClass.lpszClassName = "gdi";
-        registered = RegisterClassA(&windowClass) != 0;
-    }
-    HWND window = CreateWindowExA(0, "gdi", "gdi", WS_CAPTION, 0, 0, 200, 340, nullptr, nullptr, nullptr, nullptr);
-    ShowWindow(window, SW_SHOWNORMAL);
-    return window;
-}
 
 class GdiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        window = MakeWindow();
+        window = MakeShownWindow("gdi", DefWindowProcA, "gdi", WS_CAPTION, 200, 340);
         dc = GetDC(window);
     }
     void TearDown() override {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "headless.h"
+#include "test_window.h"
 
 namespace {
 
@@ -31,25 +32,10 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-HWND MakeWindow() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = RecordingProc;
-        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-        windowClass.lpszClassName = "recording";
-        registered = RegisterClassA(&windowClass) != 0;
-    }
-    HWND window = CreateWindowExA(0, "recording", "messages", WS_CAPTION | WS_SYSMENU, 0, 0, 100, 80, nullptr, nullptr,
-                                  nullptr, nullptr);
-    ShowWindow(window, SW_SHOWNORMAL);
-    return window;
-}
-
 class MessagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        window = MakeWindow();
+        window = MakeShownWindow("recording", RecordingProc, "messages", WS_CAPTION | WS_SYSMENU, 100, 80);
         UpdateWindow(window);
         seen.clear();
     }
