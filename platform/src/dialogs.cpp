@@ -40,14 +40,9 @@ bool IsPushButton(HWND control) {
     return control && (DialogCode(control, nullptr) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
 }
 
-// The dialog units of a face: Wine realizes "MS Sans Serif" 8 through a scalable face that gives 6 x 12; our
-// 13-pixel bitmap strike would make every dialog a twelfth taller than gravola.exe's, so those two stay Wine's.
+// The dialog units of a face, from the average width of the alphabet and the height of a line, as the platform
+// takes them: "MS Sans Serif" 8 gives 6 x 13.
 void BaseUnitsOfFace(int face, int* baseX, int* baseY) {
-    if (face == FACE_MS_SANS_SERIF) {
-        *baseX = 6;
-        *baseY = 12;
-        return;
-    }
     static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     *baseX = (TextWidthInFace(face, kAlphabet, 52) / 26 + 1) / 2;
     *baseY = MetricsOfFace(face).height;

@@ -12,9 +12,9 @@ namespace {
 
 constexpr int kDefaultLimit = 30000;  // EM_GETLIMITTEXT of a new edit box, as Wine answers
 constexpr int kLimitForZero = 0x7FFE; // EM_LIMITTEXT(0) on the Windows 95/98 family
-// The formatting rectangle starts 4 pixels in from each side (a margin of 3 and one more), as EM_GETRECT
-// answers 4 0 247 12 for the Name box's 251-pixel client area under Wine.
-constexpr int kFormatInset = 4;
+// A bitmap face gives an edit box no margins, so its formatting rectangle lies one pixel in from each side:
+// Wine's EM_GETRECT answers 1 0 250 13 for the Name box's 251 x 14 client area in "MS Sans Serif" 8.
+constexpr int kFormatInset = 1;
 
 struct EditState {
     std::string text;  // Windows-1252
@@ -45,7 +45,7 @@ int WidthOf(const EditState& state, const std::string& text, int from, int to) {
 }
 
 // Where the one line of text lies in the client area: kFormatInset in from the sides, one line high,
-// centred up and down (Wine puts its 12-pixel line at row 0 of a 13-pixel client area and at row 1 of a 14).
+// centred up and down (Wine puts its 13-pixel line at row 0 of a 14-pixel client area).
 RECT FormatRect(HWND edit, const EditState& state) {
     RECT client;
     GetClientRect(edit, &client);

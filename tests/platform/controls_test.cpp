@@ -44,9 +44,9 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 constexpr int kId = 101;
 
 // Where the Name dialog puts its edit box: 170 x 11 dialog units, 255 x 17 pixels with its sunken edge (client 251 x 13).
-constexpr RECT kNameBox = {6, 3, 261, 20};
+constexpr RECT kNameBox = {6, 3, 261, 21};
 // And its OK button: 42 x 12 units, 63 x 18 pixels.
-constexpr RECT kOkButton = {267, 3, 330, 21};
+constexpr RECT kOkButton = {267, 3, 330, 23};
 
 class ControlsTest : public ::testing::Test {
 protected:
@@ -476,9 +476,8 @@ TEST_F(ControlsTest, NameBoxTakesTypedCharactersOnlyWhileTheyFit) {
         unsigned char character;
         int accepted;
     };
-    // Wine takes 40 'n' and 121 'i' (6 and 2 pixels) while the text is at most 243 pixels wide, and 24 of its
-    // 10-pixel 'W'; the 13-pixel strike drawn here has an 11-pixel 'W', of which 22 fit the same 243 pixels.
-    const FitCase cases[] = {{'n', 40}, {'i', 121}, {'W', 22}};
+    // Wine takes 41 'n', 124 'i' and 22 'W' (6, 2 and 11 pixels) while the text is at most 249 pixels wide.
+    const FitCase cases[] = {{'n', 41}, {'i', 124}, {'W', 22}};
     for (const FitCase& c : cases) {
         HWND edit = MakeNameBox(0, "");
         for (int typed = 0; typed < 200; ++typed) SendMessageA(edit, WM_CHAR, c.character, 0);
@@ -497,10 +496,9 @@ TEST_F(ControlsTest, NameBoxFormatsItsLineAsWineDoes) {
     HWND edit = MakeNameBox();
     RECT client, format;
     GetClientRect(edit, &client);
-    EXPECT_EQ("0 0 251 13", Describe(client));
+    EXPECT_EQ("0 0 251 14", Describe(client));
     SendMessageA(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
-    // Wine: 4 0 247 12 for its 12-pixel line; this line is 13 pixels high.
-    EXPECT_EQ("4 0 247 13", Describe(format));
+    EXPECT_EQ("1 0 250 13", Describe(format));
     EXPECT_EQ(30000, SendMessageA(edit, EM_GETLIMITTEXT, 0, 0));
     EXPECT_EQ(0x0089, SendMessageA(edit, WM_GETDLGCODE, 0, 0)) << "DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS";
 }
@@ -615,7 +613,7 @@ TEST_F(ControlsTest, ClipboardCopiesCutsAndPastesThroughTheDesktop) {
     EXPECT_EQ("", TextOf(edit)) << "WM_CUT";
     BackendSetClipboardText(std::string(60, 'n'));
     SendMessageA(edit, WM_PASTE, 0, 0);
-    EXPECT_EQ(std::string(40, 'n'), TextOf(edit)) << "a paste keeps what fits the box";
+    EXPECT_EQ(std::string(41, 'n'), TextOf(edit)) << "a paste keeps what fits the box";
 }
 
 TEST_F(ControlsTest, ReadOnlyBoxCopiesButRefusesCutPasteAndTyping) {
@@ -659,7 +657,7 @@ TEST_F(ControlsTest, EmLimitTextStopsTypingAndPasting) {
 
 TEST_F(ControlsTest, MouseClickPlacesTheCaretAtTheNearestBoundaryAndADragSelects) {
     HWND edit = MakeNameBox();
-    const int left = 4;  // the formatting rectangle's left side
+    const int left = 1;  // the formatting rectangle's left side
     const int ano = WidthInDialogFace("Ano"), n = WidthInDialogFace("n");
     struct ClickCase {
         const char* what;
@@ -707,12 +705,12 @@ TEST_F(ControlsTest, EditShowsItsSelectionAndCaretOnlyWhileFocused) {
     HWND edit = MakeNameBox();
     HWND button = MakeOk();
     SendMessageA(edit, EM_SETSEL, 0, -1);
-    const int textRight = 4 + WidthInDialogFace("Anonymous");
+    const int textRight = 1 + WidthInDialogFace("Anonymous");
     const int lineHeight = MetricsOfFace(FACE_MS_SANS_SERIF).height;
 
     SetFocus(edit);
     const RECT highlight = BoxOf(edit, GetSysColor(COLOR_HIGHLIGHT));
-    EXPECT_EQ("4 0 " + std::to_string(textRight) + " " + std::to_string(lineHeight), Describe(highlight))
+    EXPECT_EQ("1 0 " + std::to_string(textRight) + " " + std::to_string(lineHeight), Describe(highlight))
         << "the highlight lies exactly over the text, one line high";
     const RECT selectedText = BoxOf(edit, GetSysColor(COLOR_HIGHLIGHTTEXT), &highlight);
     EXPECT_FALSE(IsRectEmpty(&selectedText)) << "the selected text is drawn in the highlight's text colour";
@@ -725,8 +723,8 @@ TEST_F(ControlsTest, EditShowsItsSelectionAndCaretOnlyWhileFocused) {
     EXPECT_TRUE(IsRectEmpty(&hidden)) << "no highlight without the focus: " << Describe(hidden);
     EXPECT_EQ(GetSysColor(COLOR_WINDOW), PixelOf(edit, textRight, 5)) << "no caret";
     const RECT text = BoxOf(edit, GetSysColor(COLOR_WINDOWTEXT));
-    EXPECT_GE(text.left, 4) << "the text starts at the formatting rectangle";
-    EXPECT_LE(text.left, 5) << Describe(text);
+    EXPECT_GE(text.left, 1) << "the text starts at the formatting rectangle";
+    EXPECT_LE(text.left, 2) << Describe(text);
 }
 
 TEST_F(ControlsTest, ReadOnlyAndDisabledBoxesTakeTheStaticColours) {

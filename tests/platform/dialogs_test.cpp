@@ -47,15 +47,15 @@ struct DialogPlace {
     std::vector<ControlPlace> controls;  // in template order, labels (-1) included
 };
 
-// Measured once from gravola.exe's dialogs under Wine (win98), on a 1024 x 768 screen.
+// Measured once from gravola.exe's dialogs under Wine (win98, the fonts-wine faces in the prefix), on a 1024 x 768 screen.
 const DialogPlace kWinePlaces[] = {
-    {IDD_NAME, "Name:", {341, 48}, {335, 23}, true, {341, 360}, {{IDOK, {267, 3, 330, 21}}, {IDC_NAME_EDIT, {6, 3, 261, 20}}}},
-    {IDD_HISCORES, "Hi - scores", {332, 87}, {326, 62}, false, {0, 0},
-     {{IDOK, {3, 39, 324, 60}}, {IDC_HS_NAME, {3, 15, 189, 33}}, {IDC_HS_SCORE, {192, 15, 321, 33}}, {-1, {3, 0, 144, 14}},
-      {-1, {192, 0, 291, 14}}}},
-    {IDD_ABOUT, "About", {366, 205}, {360, 180}, false, {0, 0},
-     {{IDOK, {306, 141, 360, 180}}, {-1, {3, 3, 357, 42}}, {-1, {6, 45, 90, 57}}, {IDC_ABOUT_EMAIL, {6, 59, 189, 76}},
-      {-1, {6, 78, 78, 93}}, {IDC_ABOUT_WEB, {6, 90, 189, 108}}, {-1, {324, 108, 356, 140}}, {-1, {6, 111, 297, 174}}}},
+    {IDD_NAME, "Name:", {341, 49}, {335, 24}, true, {341, 359}, {{IDOK, {267, 3, 330, 23}}, {IDC_NAME_EDIT, {6, 3, 261, 21}}}},
+    {IDD_HISCORES, "Hi - scores", {332, 92}, {326, 67}, false, {0, 0},
+     {{IDOK, {3, 42, 324, 65}}, {IDC_HS_NAME, {3, 16, 189, 36}}, {IDC_HS_SCORE, {192, 16, 321, 36}}, {-1, {3, 0, 144, 15}},
+      {-1, {192, 0, 291, 15}}}},
+    {IDD_ABOUT, "About", {366, 220}, {360, 195}, false, {0, 0},
+     {{IDOK, {306, 153, 360, 195}}, {-1, {3, 3, 357, 45}}, {-1, {6, 49, 90, 62}}, {IDC_ABOUT_EMAIL, {6, 63, 189, 81}},
+      {-1, {6, 85, 78, 101}}, {IDC_ABOUT_WEB, {6, 98, 189, 118}}, {-1, {324, 117, 356, 149}}, {-1, {6, 120, 297, 188}}}},
 };
 
 TEST(DialogLayoutTest, EachDialogAndControlHasTheSizeAndPlaceItHasUnderWine) {
@@ -105,7 +105,7 @@ TEST(DialogLayoutTest, BorderedEditBoxesTakeTheSunkenEdgeInstead) {
     EXPECT_EQ(WS_EX_CLIENTEDGE | WS_EX_NOPARENTNOTIFY, GetWindowLongA(edit, GWL_EXSTYLE));
     RECT client;
     GetClientRect(edit, &client);
-    EXPECT_EQ("0 0 251 13", Describe(client));
+    EXPECT_EQ("0 0 251 14", Describe(client));
     DestroyWindow(dialog);
     DestroyWindow(owner);
 }
