@@ -18,6 +18,8 @@ gravola_embed_resources(gravola ${PROJECT_SOURCE_DIR}/res/gravola.rc ${CMAKE_BIN
     DEPENDS ${CMAKE_BINARY_DIR}/assets/gravola.ico gravola_assets)
 target_link_libraries(gravola PRIVATE gravola_shell gravola_platform_entry gravola_platform gravola_backend_sdl
                       gravola_warnings gravola_program_code)
+# At the top of the build folder, where a player looks for it: build/native/gravola.
+set_target_properties(gravola PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # The cues are looked up in the current directory: put them beside the program, for a run from there.
 add_custom_target(gravola_native_sounds ALL

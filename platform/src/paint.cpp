@@ -16,20 +16,17 @@ RECT ClientToFramebuffer(const WindowRecord* window, RECT rect) {
     return rect;
 }
 
+// Walks the windows in painting order, parents before children and siblings in creation order, drawing each
+// changed frame on the way, and stops at the first window that waits for WM_PAINT: so a later sibling's
+// frame is drawn after an earlier sibling's paint, and lies on top where the two overlap.
 HWND FindPaintIn(HWND window) {
     WindowRecord* record = WindowFromHandle(window);
     if (!record || !(record->style & WS_VISIBLE)) return nullptr;
+    if (record->nonClientChanged) DrawNonClientArea(record);
     if (!IsRectEmpty(&record->update)) return window;
     for (HWND child : record->children)
         if (HWND found = FindPaintIn(child)) return found;
     return nullptr;
-}
-
-void DrawChangedNonClientIn(HWND window) {
-    WindowRecord* record = WindowFromHandle(window);
-    if (!record || !(record->style & WS_VISIBLE)) return;
-    if (record->nonClientChanged) DrawNonClientArea(record);
-    for (HWND child : record->children) DrawChangedNonClientIn(child);
 }
 
 }  // namespace
@@ -53,7 +50,6 @@ void InvalidateClient(WindowRecord* window, const RECT* rect, bool erase) {
 }
 
 HWND WindowNeedingPaint() {
-    for (HWND window : TopLevelWindows()) DrawChangedNonClientIn(window);
     for (HWND window : TopLevelWindows())
         if (HWND found = FindPaintIn(window)) return found;
     return nullptr;
@@ -179,7 +175,6 @@ int ReleaseDC(HWND, HDC dc) {
 BOOL UpdateWindow(HWND window) {
     WindowRecord* record = WindowFromHandle(window);
     if (!record) return FALSE;
-    DrawChangedNonClientIn(window);
     while (HWND painted = FindPaintIn(window)) {
         WindowRecord* before = WindowFromHandle(painted);
         const RECT update = before->update;

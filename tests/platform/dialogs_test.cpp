@@ -110,6 +110,20 @@ TEST(DialogLayoutTest, BorderedEditBoxesTakeTheSunkenEdgeInstead) {
     DestroyWindow(owner);
 }
 
+TEST(DialogLayoutTest, AControlMadeLaterLiesOverAnEarlierOneWhereTheyOverlap) {
+    HWND owner = MakeOwner();
+    HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_ABOUT), owner, AcceptingProc, 0);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageA(&message);
+    // The "WWW:" label reaches three rows into the web address box below it, whose sunken edge stays whole.
+    HDC dc = GetDC(dialog);
+    EXPECT_EQ(GetSysColor(COLOR_BTNSHADOW), GetPixel(dc, 20, 98)) << "the box's top edge under the label";
+    EXPECT_EQ(GetSysColor(COLOR_3DDKSHADOW), GetPixel(dc, 20, 99));
+    ReleaseDC(dialog, dc);
+    DestroyWindow(dialog);
+    DestroyWindow(owner);
+}
+
 // What the Name dialog's procedure saw of WM_COMMAND, and where the focus was after each key.
 struct Command {
     WPARAM wParam;
