@@ -1,19 +1,14 @@
 // The high-score file: the exact bytes written, the reader's rules, and failures that keep the old record.
-#include <gtest/gtest.h>
-
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "highscore.h"
+#include "highscore_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -22,93 +17,6 @@ namespace {
 
 constexpr std::int32_t kMax = INT32_MAX;
 constexpr std::int32_t kMin = INT32_MIN;
-
-void SetRecord(std::int32_t score, const std::string& name) {
-    highScore.bestScore = score;
-    std::memset(highScore.holderName, 0, sizeof highScore.holderName);
-    std::memcpy(highScore.holderName, name.data(), std::min<std::size_t>(name.size(), 50));
-}
-
-// All 50 characters of the name as stored, so padding and any zero byte show.
-std::string HeldName() {
-    return std::string(highScore.holderName, 50);
-}
-
-std::string Padded(const std::string& name) {
-    return name + std::string(50 - name.size(), ' ');
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Control bytes in hexadecimal, so that a failing comparison can be read.
-std::string Printable(const std::string& bytes) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c >= 32 && c < 127) {
-            out += static_cast<char>(c);
-        } else {
-            out += "\\x"s + kHex[c >> 4] + kHex[c & 15];
-        }
-    }
-    return out;
-}
-
-// Every entry under the current directory: a file's bytes, or a mark for a directory or a link.
-std::map<std::string, std::string> DirectoryContents() {
-    std::map<std::string, std::string> contents;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(".")) {
-        const fs::file_status status = entry.symlink_status();
-        const std::string name = entry.path().lexically_relative(".").generic_string();
-        if (fs::is_symlink(status)) {
-            contents[name] = "<link>";
-        } else if (fs::is_directory(status)) {
-            contents[name] = "<directory>";
-        } else {
-            contents[name] = ReadBytes(entry.path());
-        }
-    }
-    return contents;
-}
-
-std::string Describe(const std::map<std::string, std::string>& contents) {
-    std::string out;
-    for (const auto& [name, bytes] : contents) out += name + "=\"" + Printable(bytes) + "\" ";
-    return out;
-}
-
-// Each test runs in a fresh directory of its own, made the current one, because the file's name is fixed.
-class HighScoreFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        previousDirectory = fs::current_path();
-        const std::string testName = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::random_device random;
-        do {
-            directory = fs::temp_directory_path() / ("gravola-highscore-" + testName + "-" + std::to_string(random()));
-        } while (!fs::create_directory(directory));
-        fs::current_path(directory);
-        SetRecord(77, "old");
-    }
-    void TearDown() override {
-        fs::current_path(previousDirectory);
-        std::error_code ignored;
-        fs::remove_all(directory, ignored);
-    }
-    static void EmptyDirectory() {
-        for (const fs::directory_entry& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
-    }
-
-    fs::path previousDirectory;
-    fs::path directory;
-};
 
 struct ReadCase {
     std::string bytes;
@@ -269,7 +177,7 @@ TEST_F(HighScoreFileTest, AWriteThatFailsKeepsTheOldFileAndTheRecordAndLeavesNot
              fs::create_directory("gravola.ini.tmp");
          },
          {{"gravola.ini", oldBytes}, {"gravola.ini.tmp", "<directory>"}}},
-        {"the file's name is taken by a directory, so the move fails",
+        {"the file's name is taken by a directory",
          [] {
              fs::create_directory("gravola.ini");
              WriteBytes("gravola.ini/kept", "x");

@@ -1,0 +1,25 @@
+// Records a score as the Name dialog does when a game ends, for tests that put gravola.ini in harm's way:
+//   record_probe SCORE NAME    (run in the directory of gravola.ini; says "record_probe: done" at its end)
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "highscore.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fputs("usage: record_probe SCORE NAME\n", stderr);
+        return 2;
+    }
+    ReadHighScoreFile();  // when it cannot be read, the record held in memory counts
+    const int score = std::atoi(argv[1]);
+    if (score >= highScore.bestScore) {
+        highScore.bestScore = score;
+        std::strncpy(highScore.holderName, argv[2], 49);
+        WriteHighScoreFile();
+    }
+    // Said, not only returned: under Wine a process's exit status can be lost after it has ended.
+    std::puts("record_probe: done");
+    std::fflush(stdout);
+    return 0;
+}

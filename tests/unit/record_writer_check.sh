@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# Puts gravola.ini in real harm's way and checks what a new best score leaves in it:
+#
+#   record_writer_check.sh CHECK PROBE...
+#
+# PROBE... runs record_probe (natively, or as "wine record_probe.exe"); CHECK is one of
+#   full-disk      the file on a full 256 KiB tmpfs: the old record stays whole
+#   unreadable     a file the player may not read, in a folder they may write: it stays as it was
+#   forced-writes  (under Wine) the new file is flushed to disk and moved with write-through
+# Exits 77, with the reason, where this machine cannot make the fault real.
+set -u
+
+if [ "$#" -lt 2 ]; then
+    echo "usage: $0 full-disk|unreadable|forced-writes PROBE..." >&2
+    exit 2
+fi
+check=$1
+shift
+
+skip() {
+    echo "skipped: $*"
+    exit 77
+}
+fail() {
+    echo "FAILED: $*"
+    failed=1
+}
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/gravola-record-check.XXXXXX")
+chmod 755 "$scratch"  # the other user must reach the folder inside
+mounted=""
+other_prefix=""
+cleanup() {
+    if [ -n "$other_prefix" ]; then
+        setpriv --reuid=nobody --regid=nogroup --clear-groups env WINEPREFIX="$other_prefix" wineserver -k \
+            >/dev/null 2>&1
+    fi
+    [ -n "$mounted" ] && umount "$mounted"
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+failed=0
+
+under_wine=0
+[ "$(basename "$1")" = wine ] && under_wine=1
+
+# Wine's relay trace of kernel32's file calls, one line each: the call, its file name or handle (the move: both
+# names and the flags), and the value it returned.
+file_calls() {
+    awk '
+        function field(pattern) {
+            if (!match($0, pattern)) return ""
+            return substr($0, RSTART, RLENGTH)
+        }
+        /:Call KERNEL32\.(CreateFileW|WriteFile|FlushFileBuffers|CloseHandle|MoveFileExA)\(/ {
+            name = field("\\.[A-Za-z]+\\("); name = substr(name, 2, length(name) - 2)
+            if (name == "CreateFileW") {
+                argument = field("L\"[^\"]*\""); argument = substr(argument, 3, length(argument) - 3)
+            } else if (name == "MoveFileExA") {
+                argument = $0
+                gsub(/^[^(]*\(|\) ret=.*$|[0-9a-f]+ "/, "", argument)
+                gsub(/",/, " ", argument)
+            } else {
+                argument = field("\\([0-9a-f]+"); argument = substr(argument, 2)
+            }
+            pending[name] = argument
+        }
+        /:Ret  KERNEL32\.(CreateFileW|WriteFile|FlushFileBuffers|CloseHandle|MoveFileExA)\(\)/ {
+            name = field("\\.[A-Za-z]+\\("); name = substr(name, 2, length(name) - 2)
+            value = field("retval=[0-9a-f]+"); value = substr(value, 8)
+            print name, pending[name], value
+        }'
+}
+
+# Runs the probe in the folder, as given and with a new best of 8 for "probe"; fails unless it said it was done.
+run_probe() {
+    local folder=$1
+    shift
+    (cd "$folder" && "$@" 8 probe) >"$scratch/probe.out" 2>&1
+    grep -q "^record_probe: done" "$scratch/probe.out" ||
+        fail "the probe did not finish: $(grep -v '^ALSA lib' "$scratch/probe.out" | head -5)"
+}
+
+expect_folder() {
+    local folder=$1 expected_entries=$2 expected_bytes=$3
+    local got_entries got_bytes
+    got_entries=$(ls -A "$folder" | tr '\n' ' ' | sed 's/ $//')
+    got_bytes=$(od -An -c "$folder/gravola.ini" 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+    local want_bytes
+    want_bytes=$(printf '%s' "$expected_bytes" | od -An -c | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+    [ "$got_entries" = "$expected_entries" ] ||
+        fail "expected the entries [$expected_entries], got [$got_entries]"
+    [ "$got_bytes" = "$want_bytes" ] || fail "expected gravola.ini \"$want_bytes\", got \"$got_bytes\""
+}
+
+case "$check" in
+full-disk)
+    [ "$(id -u)" -eq 0 ] || skip "mounting a small tmpfs needs root"
+    disk="$scratch/disk"
+    mkdir "$disk"
+    mount -t tmpfs -o size=256k tmpfs "$disk" 2>"$scratch/mount.err" ||
+        skip "cannot mount a tmpfs here: $(cat "$scratch/mount.err")"
+    mounted=$disk
+    printf '1 keeper\t' 2>/dev/null >"$disk/gravola.ini" || skip "cannot write into a tmpfs mounted here"
+    cat /dev/zero >"$disk/filler" 2>/dev/null
+    if printf x >>"$disk/filler" 2>/dev/null; then
+        fail "the tmpfs took another byte after it was filled"
+        exit 1
+    fi
+    run_probe "$disk" "$@"
+    expect_folder "$disk" "filler gravola.ini" $'1 keeper\t'
+    ;;
+unreadable)
+    [ "$(id -u)" -eq 0 ] || skip "making a file another user cannot read needs root"
+    command -v setpriv >/dev/null || skip "setpriv is not installed"
+    id nobody >/dev/null 2>&1 && getent group nogroup >/dev/null || skip "no user nobody or group nogroup"
+    as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    folder="$scratch/play"
+    mkdir "$folder"
+    chown nobody:nogroup "$folder"
+    printf '99999 keeper\t' >"$folder/gravola.ini"
+    chmod 000 "$folder/gravola.ini"
+    if "${as_nobody[@]}" cat "$folder/gravola.ini" >/dev/null 2>&1; then
+        skip "user nobody can still read a root-owned file of mode 000"
+    fi
+    environment=()
+    if [ "$under_wine" -eq 1 ]; then
+        # Wine runs only in a prefix its user owns: a copy of this session's prefix, handed to nobody.
+        [ -n "${WINEPREFIX:-}" ] || skip "no Wine prefix: run this under tests/wine/session.sh"
+        other_prefix="$scratch/prefix"
+        cp -a "$WINEPREFIX/." "$other_prefix/" && rm -f "$other_prefix/wineserver" &&
+            chown -R nobody:nogroup "$other_prefix" || skip "cannot copy the Wine prefix for user nobody"
+        mkdir "$scratch/home" && chown nobody:nogroup "$scratch/home"
+        environment=(env -u DISPLAY WINEPREFIX="$other_prefix" HOME="$scratch/home")
+    fi
+    run_probe "$folder" "${as_nobody[@]}" "${environment[@]}" "$@"
+    expect_folder "$folder" "gravola.ini" $'99999 keeper\t'
+    owner_and_mode=$(stat -c '%U %a' "$folder/gravola.ini")
+    [ "$owner_and_mode" = "root 0" ] || fail "expected the file still owned by root with mode 000, got $owner_and_mode"
+    ;;
+forced-writes)
+    [ "$under_wine" -eq 1 ] || skip "the forced writes are observed through Wine's relay trace"
+    folder="$scratch/play"
+    mkdir "$folder"
+    printf '1 keeper\t' >"$folder/gravola.ini"
+    (cd "$folder" && WINEDEBUG=+relay "$@" 8 probe >/dev/null 2>"$scratch/relay.log")
+    expect_folder "$folder" "gravola.ini" $'8 probe\t'
+    # The kernel calls on the new file, from its creation on, as "call handle-or-arguments result".
+    calls=$(file_calls <"$scratch/relay.log" | sed -n '/^CreateFileW gravola.ini.tmp /,$p')
+    handle=$(printf '%s\n' "$calls" | sed -n '1s/.* //p')
+    got=$(printf '%s\n' "$calls" | grep -E "^[A-Za-z]+ ($handle|gravola.ini.tmp)( |$)" | tr '\n' ';')
+    # MOVEFILE_REPLACE_EXISTING (1) | MOVEFILE_WRITE_THROUGH (8); every call succeeds.
+    expected="CreateFileW gravola.ini.tmp $handle;WriteFile $handle 00000001;FlushFileBuffers $handle 00000001;"
+    expected+="CloseHandle $handle 00000001;MoveFileExA gravola.ini.tmp gravola.ini 00000009 00000001;"
+    [ -n "$handle" ] && [ "$got" = "$expected" ] || fail "expected the calls [$expected], got [$got]"
+    ;;
+*)
+    echo "unknown check $check" >&2
+    exit 2
+    ;;
+esac
+
+[ "$failed" -eq 0 ] && echo "ok: $check"
+exit "$failed"
