@@ -56,7 +56,7 @@ std::string Describe(const std::vector<CellPosition>& cells) {
 }
 
 void GravolaTest::SetUp() {
-    for (const char* name : {"DISPLAY", "WINEPREFIX", "GRAVOLA_EXE"}) {
+    for (const char* name : {"DISPLAY", "WINEPREFIX", "GRAVOLA_EXE", "GRAVOLA_INSPECT"}) {
         const char* value = std::getenv(name);
         ASSERT_TRUE(value && *value) << name << " is not set: run this driver through session.sh, from CTest";
     }
@@ -64,7 +64,7 @@ void GravolaTest::SetUp() {
 }
 
 void GravolaTest::TearDown() {
-    if (HasFailure()) {
+    if (HasFailure() && ConnectToDisplay()) {  // a set-up that failed early may have left no display
         const char* folder = std::getenv("GRAVOLA_WINE_ARTIFACTS");
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::string path = std::string(folder && *folder ? folder : ".") + "/" + name + ".ppm";
@@ -87,7 +87,8 @@ void GravolaTest::Start(const std::string& windowsVersion, const std::string& in
     // A held key stays one press: repeats would reach whichever window has the keyboard next.
     DisableKeyRepeat();
     program = StartProgram(iniContent);
-    ASSERT_GT(program.pid, 0) << "could not start wine with " << std::getenv("GRAVOLA_EXE");
+    ASSERT_GT(program.pid, 0) << "could not start wine with " << std::getenv("GRAVOLA_EXE") << " through "
+                              << std::getenv("GRAVOLA_INSPECT");
 }
 
 void GravolaTest::WaitForMainWindow() {

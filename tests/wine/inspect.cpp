@@ -1,16 +1,21 @@
-// Reports what the black-box tests cannot see in pixels: texts, places and focus of a program's windows.
+// Reports what the black-box tests cannot see in pixels: texts, places and focus of a program's windows;
+// and runs a program to report its exit code as Windows gives it.
 //
 //   inspect client TITLE             -> "x y width height" of its client area on the screen, or "none"
 //   inspect text TITLE ID            -> the text of control ID in that window, between brackets
 //   inspect rect TITLE ID            -> "x y width height" of control ID on the screen
 //   inspect focus TITLE              -> the identifier of the control holding the keyboard focus
 //   inspect selection TITLE ID       -> "start end" of the selection in edit control ID
-// Exit code 0 when the window (and control) exist, 1 otherwise, 2 on bad usage.
+//   inspect run PROGRAM [ARGUMENT...] -> what the program prints; it ends when this inspector is ended
+// The last line is always "status N": for a query 0 when the window (and control) exist, 1 otherwise, 2 on bad
+// usage; for run, the program's exit code. Wine's own exit status of a process is no measure of it: the
+// wineserver kills with SIGKILL a process that lingers half a second after its Windows side ended.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 static int PrintRect(const RECT& rect) {
     std::printf("%ld %ld %ld %ld\n", rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
@@ -21,9 +26,42 @@ static HWND ControlOf(HWND window, const char* idText) {
     return GetDlgItem(window, std::atoi(idText));
 }
 
-int main(int argc, char** argv) {
+// Runs the command line in a job that ends with this process, so that ending the inspector ends the program.
+static int Run(int argc, char** argv) {
+    std::string commandLine;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0) commandLine += ' ';
+        // Quotes only where needed: some programs, winecfg among them, read their options unquoted.
+        const bool quoted = std::strchr(argv[i], ' ') != nullptr;
+        commandLine += quoted ? '"' + std::string(argv[i]) + '"' : std::string(argv[i]);
+    }
+    HANDLE job = CreateJobObjectA(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!job || !SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+        std::fprintf(stderr, "inspect run: no job object (error %lu)\n", GetLastError());
+        return 2;
+    }
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                        &startup, &process)) {
+        std::fprintf(stderr, "inspect run: cannot start %s (error %lu)\n", commandLine.c_str(), GetLastError());
+        return 2;
+    }
+    AssignProcessToJobObject(job, process.hProcess);
+    ResumeThread(process.hThread);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    return static_cast<int>(exitCode);
+}
+
+static int Query(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "run") == 0) return Run(argc - 2, argv + 2);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: inspect client|text|rect|focus|selection TITLE [ID]\n");
+        std::fprintf(stderr, "usage: inspect client|text|rect|focus|selection TITLE [ID], or inspect run PROGRAM...\n");
         return 2;
     }
     const char* query = argv[1];
@@ -83,4 +121,11 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "unknown query %s\n", query);
     return 2;
+}
+
+int main(int argc, char** argv) {
+    const int status = Query(argc, argv);
+    std::printf("status %d\n", status);
+    std::fflush(stdout);
+    return status;
 }

@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -216,28 +217,62 @@ static std::string ReadFile(const std::string& path) {
     return content.str();
 }
 
-// Runs a command to its end; its exit status and output.
-static int RunToEnd(const std::vector<std::string>& command, std::string* output) {
+// Runs a command to its end; its output, and whether it ended at all (the exit status under Wine says little).
+static bool RunToEnd(const std::vector<std::string>& command, std::string* output) {
     char pattern[] = "/tmp/gravola-run.XXXXXX";
     int fd = mkstemp(pattern);
-    if (fd < 0) return -1;
+    if (fd < 0) return false;
     close(fd);
     pid_t pid = Spawn(command, "", pattern);
-    int status = -1;
-    if (pid > 0) waitpid(pid, &status, 0);
+    if (pid > 0) waitpid(pid, nullptr, 0);
     if (output) *output = ReadFile(pattern);
     unlink(pattern);
-    return pid > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return pid > 0;
+}
+
+// The Windows exit code the inspector reported on its last "status N" line, or -1 when there is none. The
+// exit status of Wine's process is not used: the wineserver kills with SIGKILL a process that has not left
+// half a second after its Windows side ended, which a loaded machine sometimes makes it.
+static int ReportedStatus(const std::string& output, std::string* rest = nullptr) {
+    int status = -1;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        int value = 0;
+        char end = 0;
+        if (std::sscanf(line.c_str(), "status %d%c", &value, &end) == 1) {
+            status = value;
+        } else if (rest && !line.empty() && line.rfind("ALSA lib", 0) != 0) {
+            *rest += (rest->empty() ? "" : "\n") + line;
+        }
+    }
+    return status;
+}
+
+// Runs a Windows program through the inspector, which reports its exit code.
+static std::vector<std::string> UnderInspector(const std::string& program, const std::vector<std::string>& arguments) {
+    const char* inspector = RequiredEnvironment("GRAVOLA_INSPECT");
+    std::vector<std::string> command = {"wine", inspector ? inspector : "inspect.exe", "run", program};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
+
+// Wine maps drive Z: to the root of the Unix file system.
+static std::string WindowsPathOf(const std::string& unixPath) {
+    std::string path = "Z:" + unixPath;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
 }
 
 bool SetWindowsVersion(const std::string& version) {
-    return RunToEnd({"winecfg", "-v", version}, nullptr) == 0;
+    std::string output;
+    return RunToEnd(UnderInspector("winecfg.exe", {"-v", version}), &output) && ReportedStatus(output) == 0;
 }
 
 Program StartProgram(const std::string& iniContent) {
     Program program;
     const char* exe = RequiredEnvironment("GRAVOLA_EXE");
-    if (!exe) return program;
+    if (!exe || !RequiredEnvironment("GRAVOLA_INSPECT")) return program;
     // Inside the session's scratch folder, the directory goes with the session even if this driver is killed.
     const char* scratch = RequiredEnvironment("GRAVOLA_SESSION_DIR");
     std::string pattern = std::string(scratch ? scratch : "/tmp") + "/gravola-play.XXXXXX";
@@ -250,7 +285,8 @@ Program StartProgram(const std::string& iniContent) {
         }
     }
     if (!iniContent.empty()) std::ofstream(program.workDir + "/gravola.ini", std::ios::binary) << iniContent;
-    program.pid = Spawn({"wine", exe}, program.workDir, program.workDir + "/wine.log");
+    // Through the inspector, which reports the exit code and whose end takes the program along.
+    program.pid = Spawn(UnderInspector(WindowsPathOf(exe), {}), program.workDir, program.workDir + "/wine.log");
     return program;
 }
 
@@ -260,7 +296,8 @@ bool HasExited(Program& program) {
     int status = 0;
     if (waitpid(program.pid, &status, WNOHANG) != program.pid) return false;
     program.exited = true;
-    program.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    program.exitCode = ReportedStatus(ReadWorkFile(program, "wine.log"));
+    program.exitSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return true;
 }
 
@@ -287,10 +324,9 @@ std::string Inspect(const std::vector<std::string>& arguments) {
     if (!inspector) return "";
     std::vector<std::string> command = {"wine", inspector};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    std::string output;
-    if (RunToEnd(command, &output) != 0) return "";
-    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
-    return output;
+    std::string output, answer;
+    if (!RunToEnd(command, &output) || ReportedStatus(output, &answer) != 0) return "";
+    return answer;
 }
 
 std::optional<Rect> InspectRect(const std::vector<std::string>& arguments) {

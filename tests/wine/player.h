@@ -70,25 +70,27 @@ bool WaitUntil(const std::function<bool()>& condition, double seconds);
 // Lets the program work through what was sent, for checks that something did not happen.
 void Settle(double seconds);
 
-// gravola.exe started under Wine in a working directory of its own, with the sounds beside it.
+// gravola.exe started under Wine in a working directory of its own, with the sounds beside it; pid is that of the
+// inspector running it, which reports its exit code as Windows gives it.
 struct Program {
     pid_t pid = -1;
     std::string workDir;
     bool exited = false;
-    int exitCode = -1;
+    int exitCode = -1;   // -1 when none was reported
+    int exitSignal = 0;  // the signal that ended Wine's process of the inspector, if one did
 };
 
 // Sets the Windows version the prefix reports ("win98", "winxp"...) through winecfg.
 bool SetWindowsVersion(const std::string& version);
 // Writes gravola.ini with this content first, unless it is empty.
 Program StartProgram(const std::string& iniContent);
-// True once the process has ended; records its exit code.
+// True once the program has ended; records its exit code.
 bool HasExited(Program& program);
 // Ends the program if it still runs and removes its working directory.
 void StopProgram(Program& program);
 std::string ReadWorkFile(const Program& program, const std::string& name);
 
-// Runs the Windows inspector (inspect.exe) in the same Wine session; its output line, or "" on failure.
+// Runs the Windows inspector (inspect.exe) in the same Wine session; its answer, or "" on failure.
 std::string Inspect(const std::vector<std::string>& arguments);
 // The rectangle an inspect query printed as "x y width height".
 std::optional<Rect> InspectRect(const std::vector<std::string>& arguments);

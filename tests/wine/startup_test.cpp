@@ -21,7 +21,8 @@ TEST_F(GravolaTest, UnderWindowsNtAWarningComesBeforeTheWindowAndExitEndsARunnin
     TapWithModifier("Alt_L", "g");
     TapKey("x");
     ASSERT_TRUE(WaitForExit()) << "Exit did not end the process";
-    EXPECT_EQ(program.exitCode, 0);
+    EXPECT_EQ(program.exitCode, 0) << "-1: no exit code reported (Wine's process ended by signal "
+                                   << program.exitSignal << ")";
     EXPECT_EQ(ReadWorkFile(program, "gravola.ini"), "") << "Exit asked for a name or saved a score";
 }
 
