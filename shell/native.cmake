@@ -1,17 +1,4 @@
 # The native gravola: the same shell, rules and high-score sources over our Win32 layer, shown through SDL2.
-add_library(gravola_shell STATIC
-    window.cpp
-    effects.cpp
-    paint.cpp
-    ${PROJECT_SOURCE_DIR}/scores/dialogs.cpp)
-target_include_directories(gravola_shell PUBLIC
-    ${CMAKE_CURRENT_SOURCE_DIR}
-    ${PROJECT_SOURCE_DIR}/scores
-    ${PROJECT_SOURCE_DIR}/res)
-target_link_libraries(gravola_shell
-    PUBLIC gravola_core gravola_highscore gravola_platform
-    PRIVATE gravola_warnings gravola_program_code)
-
 include(${PROJECT_SOURCE_DIR}/platform/resources.cmake)
 add_executable(gravola main.cpp)
 gravola_embed_resources(gravola ${PROJECT_SOURCE_DIR}/res/gravola.rc ${CMAKE_BINARY_DIR}/assets
