@@ -98,6 +98,18 @@ start_xvfb() {
     return 1
 }
 
+# A fresh prefix has no fonts of its own, so Wine would draw "System" and "MS Sans Serif" with an anti-aliased
+# stand-in; with Debian's fonts-wine faces in its Fonts folder it draws the classic bitmap strikes, as Windows does.
+install_classic_faces() {
+    local faces=/usr/share/wine/fonts fonts="$WINEPREFIX/drive_c/windows/Fonts"
+    [ -f "$faces/system.ttf" ] || return 0
+    [ -f "$fonts/system.ttf" ] && return 0
+    mkdir -p "$fonts" && cp "$faces"/* "$fonts/" || return 1
+    # The running wineserver keeps the font list it read at boot.
+    wineserver -k >/dev/null 2>&1
+    wineserver -w >/dev/null 2>&1
+}
+
 make_prefix() {
     if [ -n "${GRAVOLA_WINEPREFIX:-}" ]; then
         mkdir -p "$GRAVOLA_WINEPREFIX" || return 1
@@ -115,6 +127,7 @@ make_prefix() {
         cat "$work_dir/wineboot.log" >&2
         return 1
     fi
+    install_classic_faces || return 1
     if [ -n "${GRAVOLA_SESSION_WINDOWS_VERSION:-}" ]; then
         winecfg -v "$GRAVOLA_SESSION_WINDOWS_VERSION" >/dev/null 2>&1 || return 1
     fi
