@@ -1,6 +1,7 @@
 // GDI: brushes, pens and fonts, device contexts, and drawing rectangles, lines and pixels into framebuffers.
+#include <algorithm>
 #include <cstdlib>
-#include <map>
+#include <deque>
 #include <utility>
 
 #include "gdi_internal.h"
@@ -8,10 +9,69 @@
 
 namespace {
 
-std::map<std::uintptr_t, GdiObject> objects;
-std::map<std::uintptr_t, DeviceContext> contexts;
-std::uintptr_t nextObjectHandle = 0x2000010;
-std::uintptr_t nextContextHandle = 0x4000010;
+// Records behind handles, kept in slots that are used again: a paint makes and deletes a brush for every cell,
+// so a handle must be found without a search and a freed record must not cost an allocation. A handle holds its
+// slot and the slot's use count, so one deleted a while ago names nothing rather than its slot's new record.
+template <typename Record>
+class HandleTable {
+public:
+    explicit HandleTable(std::uintptr_t kind) : kind_(kind) {}
+
+    // 0 when every slot is taken, as the platform refuses more objects than its table holds.
+    std::uintptr_t Add(const Record& record) {
+        std::uint32_t slot;
+        if (freeSlots_.empty() && slots_.size() > kSlotMask) return 0;
+        if (!freeSlots_.empty()) {
+            slot = freeSlots_.back();
+            freeSlots_.pop_back();
+        } else {
+            slot = static_cast<std::uint32_t>(slots_.size());
+            slots_.push_back({});
+        }
+        Slot& entry = slots_[slot];
+        entry.record = record;
+        entry.alive = true;
+        return kind_ | (std::uintptr_t{entry.uses & kUseMask} << kUseShift) | (std::uintptr_t{slot} << kSlotShift);
+    }
+
+    Record* Find(std::uintptr_t handle) {
+        if ((handle & ~kValueMask) != kind_ || (handle & kLowBits) != 0) return nullptr;
+        const std::uintptr_t slot = (handle >> kSlotShift) & kSlotMask;
+        if (slot >= slots_.size()) return nullptr;
+        Slot& entry = slots_[slot];
+        if (!entry.alive || (entry.uses & kUseMask) != ((handle >> kUseShift) & kUseMask)) return nullptr;
+        return &entry.record;
+    }
+
+    void Remove(std::uintptr_t handle) {
+        if (!Find(handle)) return;
+        const auto slot = static_cast<std::uint32_t>((handle >> kSlotShift) & kSlotMask);
+        slots_[slot].alive = false;
+        ++slots_[slot].uses;
+        freeSlots_.push_back(slot);
+    }
+
+private:
+    struct Slot {
+        Record record;
+        bool alive;
+        std::uint32_t uses;
+    };
+    // Handle bits: the table's kind above bit 28, the slot's use count in bits 18 to 27, the slot in bits 4 to 17.
+    static constexpr int kSlotShift = 4;
+    static constexpr std::uintptr_t kSlotMask = 0x3FFF;
+    static constexpr int kUseShift = 18;
+    static constexpr std::uint32_t kUseMask = 0x3FF;
+    static constexpr std::uintptr_t kValueMask = 0x0FFFFFFF;
+    static constexpr std::uintptr_t kLowBits = 0xF;
+
+    std::uintptr_t kind_;
+    std::deque<Slot> slots_;  // a deque, so records stay where they are while others are added
+    std::vector<std::uint32_t> freeSlots_;
+};
+
+HandleTable<GdiObject> objects(0x20000000);
+HandleTable<DeviceContext> contexts(0x40000000);
 int liveCount;  // objects and contexts, stock objects aside
 
 // The classic colour scheme the desktop draws its controls in.
@@ -45,10 +105,8 @@ constexpr COLORREF kSystemColours[] = {
 constexpr int kSystemColourCount = sizeof kSystemColours / sizeof kSystemColours[0];
 
 HGDIOBJ AddObject(const GdiObject& object) {
-    const std::uintptr_t handle = nextObjectHandle;
-    nextObjectHandle += 0x10;
-    objects[handle] = object;
-    if (!object.stock) ++liveCount;
+    const std::uintptr_t handle = objects.Add(object);
+    if (handle && !object.stock) ++liveCount;
     return reinterpret_cast<HGDIOBJ>(handle);
 }
 
@@ -117,21 +175,15 @@ void Select(HGDIOBJ* slot, HGDIOBJ object) {
 
 }  // namespace
 
-GdiObject* GdiObjectFromHandle(HGDIOBJ handle) {
-    auto found = objects.find(reinterpret_cast<std::uintptr_t>(handle));
-    return found == objects.end() ? nullptr : &found->second;
-}
+GdiObject* GdiObjectFromHandle(HGDIOBJ handle) { return objects.Find(reinterpret_cast<std::uintptr_t>(handle)); }
 
-DeviceContext* DeviceContextFromHandle(HDC dc) {
-    auto found = contexts.find(reinterpret_cast<std::uintptr_t>(dc));
-    return found == contexts.end() ? nullptr : &found->second;
-}
+DeviceContext* DeviceContextFromHandle(HDC dc) { return contexts.Find(reinterpret_cast<std::uintptr_t>(dc)); }
 
 HDC OpenDeviceContext(HWND window, Framebuffer* target, POINT origin, const RECT& clip) {
-    const std::uintptr_t handle = nextContextHandle;
-    nextContextHandle += 0x10;
-    DeviceContext& dc = contexts[handle];
-    dc = {window, target, origin, clip, nullptr, nullptr, nullptr, 0x000000, 0xFFFFFF, OPAQUE, {0, 0}};
+    const std::uintptr_t handle =
+        contexts.Add({window, target, origin, clip, nullptr, nullptr, nullptr, 0x000000, 0xFFFFFF, OPAQUE, {0, 0}});
+    if (!handle) return nullptr;
+    DeviceContext& dc = *contexts.Find(handle);
     RECT whole = {0, 0, target->width, target->height};
     IntersectRect(&dc.clip, &dc.clip, &whole);
     Select(&dc.brush, StockObject(WHITE_BRUSH));
@@ -147,7 +199,7 @@ void CloseDeviceContext(HDC handle) {
     Select(&dc->brush, nullptr);
     Select(&dc->pen, nullptr);
     Select(&dc->font, nullptr);
-    contexts.erase(reinterpret_cast<std::uintptr_t>(handle));
+    contexts.Remove(reinterpret_cast<std::uintptr_t>(handle));
     --liveCount;
 }
 
@@ -160,13 +212,23 @@ HFONT MakeFontObject(int face, bool stock) {
 int LiveGdiObjectCount() { return liveCount; }
 
 void FillLogicalRect(DeviceContext* dc, const RECT& rect, COLORREF colour) {
-    RECT area = rect;
-    OffsetRect(&area, dc->origin.x, dc->origin.y);
-    IntersectRect(&area, &area, &dc->clip);
+    // Clipped here rather than through the rectangle calls, and filled a row at a time: a paint makes a thousand
+    // fills, and their overheads were most of its cost.
+    const int left = std::max(rect.left + dc->origin.x, dc->clip.left);
+    const int top = std::max(rect.top + dc->origin.y, dc->clip.top);
+    const int right = std::min(rect.right + dc->origin.x, dc->clip.right);
+    const int bottom = std::min(rect.bottom + dc->origin.y, dc->clip.bottom);
+    if (left >= right || top >= bottom) return;
+    Framebuffer& target = *dc->target;
     const std::uint32_t pixel = PixelFromColour(colour);
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x) SetFramebufferPixel(dc, x, y, pixel);
-    if (!IsRectEmpty(&area)) dc->target->changed = true;
+    const std::size_t width = static_cast<std::size_t>(right - left);
+    std::uint32_t* row = target.pixels.data() + static_cast<std::size_t>(top * target.width + left);
+    if (width == 1) {  // the sides of outlines
+        for (int y = top; y < bottom; ++y, row += target.width) *row = pixel;
+    } else {
+        for (int y = top; y < bottom; ++y, row += target.width) std::fill_n(row, width, pixel);
+    }
+    target.changed = true;
 }
 
 void FillEdgeRing(HDC handle, const RECT& ring, COLORREF topLeft, COLORREF bottomRight) {
@@ -231,7 +293,7 @@ BOOL DeleteObject(HGDIOBJ object) {
     if (!record) return FALSE;
     if (record->stock) return TRUE;  // stock objects live for ever; deleting one is allowed and does nothing
     if (record->selectedCount > 0) return FALSE;  // as on Windows, an object still selected is not deleted
-    objects.erase(reinterpret_cast<std::uintptr_t>(object));
+    objects.Remove(reinterpret_cast<std::uintptr_t>(object));
     --liveCount;
     return TRUE;
 }
