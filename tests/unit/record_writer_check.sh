@@ -61,7 +61,8 @@ file_calls() {
                 gsub(/^[^(]*\(|\) ret=.*$|[0-9a-f]+ "/, "", argument)
                 gsub(/",/, " ", argument)
             } else {
-                argument = field("\\([0-9a-f]+"); argument = substr(argument, 2)
+                # From the call itself: output of another thread may share the line.
+                argument = field(name "\\([0-9a-f]+"); argument = substr(argument, length(name) + 2)
             }
             pending[name] = argument
         }
@@ -152,7 +153,10 @@ forced-writes)
     # MOVEFILE_REPLACE_EXISTING (1) | MOVEFILE_WRITE_THROUGH (8); every call succeeds.
     expected="CreateFileW gravola.ini.tmp $handle;WriteFile $handle 00000001;FlushFileBuffers $handle 00000001;"
     expected+="CloseHandle $handle 00000001;MoveFileExA gravola.ini.tmp gravola.ini 00000009 00000001;"
-    [ -n "$handle" ] && [ "$got" = "$expected" ] || fail "expected the calls [$expected], got [$got]"
+    if [ -z "$handle" ] || [ "$got" != "$expected" ]; then
+        fail "expected the calls [$expected], got [$got]; the trace's lines on the new file and its flush:"
+        grep -E 'gravola\.ini\.tmp|FlushFileBuffers' "$scratch/relay.log" | head -20
+    fi
     ;;
 *)
     echo "unknown check $check" >&2
