@@ -10,6 +10,7 @@ packages=(
     xvfb x11-utils                                # a headless X server for the Windows tests
     libx11-dev libxtst-dev                        # the test driver's X11 access
     libsdl2-dev libfreetype-dev fonts-wine        # the native program: its window, text and faces
+    desktop-file-utils libpng-dev                 # checking the installed desktop entry and icon pictures
 )
 
 missing=()

@@ -15,3 +15,26 @@ add_custom_target(gravola_native_sounds ALL
     DEPENDS gravola_assets
     COMMENT "Putting the sound cues beside the native gravola"
     VERBATIM)
+
+# The install: the player runs the launcher `gravola`, which starts the program from a folder of their own.
+include(GNUInstallDirs)
+set(GRAVOLA_PROGRAM_DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/gravola)
+set(GRAVOLA_CUE_DESTINATION ${CMAKE_INSTALL_DATADIR}/gravola)
+# The launcher finds the rest relative to itself, so an install moved as a whole, or staged with DESTDIR, works.
+cmake_path(RELATIVE_PATH GRAVOLA_PROGRAM_DESTINATION BASE_DIRECTORY ${CMAKE_INSTALL_BINDIR}
+           OUTPUT_VARIABLE GRAVOLA_LAUNCHER_TO_PROGRAM)
+string(APPEND GRAVOLA_LAUNCHER_TO_PROGRAM "/gravola")
+cmake_path(RELATIVE_PATH GRAVOLA_CUE_DESTINATION BASE_DIRECTORY ${CMAKE_INSTALL_BINDIR}
+           OUTPUT_VARIABLE GRAVOLA_LAUNCHER_TO_CUES)
+configure_file(gravola-launcher.sh ${CMAKE_CURRENT_BINARY_DIR}/launcher/gravola @ONLY)
+
+install(TARGETS gravola RUNTIME DESTINATION ${GRAVOLA_PROGRAM_DESTINATION})
+install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/launcher/gravola DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_BINARY_DIR}/assets/aha.wav ${CMAKE_BINARY_DIR}/assets/dn.wav
+              ${CMAKE_BINARY_DIR}/assets/down.wav ${CMAKE_BINARY_DIR}/assets/end.wav
+        DESTINATION ${GRAVOLA_CUE_DESTINATION})
+install(FILES ${PROJECT_SOURCE_DIR}/res/gravola.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size IN LISTS GRAVOLA_DESKTOP_ICON_SIZES)
+    install(FILES ${CMAKE_BINARY_DIR}/assets/gravola-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME gravola.png)
+endforeach()

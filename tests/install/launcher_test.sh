@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# The installed launcher makes the player's folder, puts the cues there, starts the game from it and hands on its
+# exit code; without a display or the fonts the player reads one line saying why, and the exit code is 1.
+# Usage: launcher_test.sh <build dir>
+set -uo pipefail
+build_dir=$1
+
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+    [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+if ! cmake --install "$build_dir" --prefix "$work/prefix" >"$work/install.log" 2>&1; then
+    cat "$work/install.log"
+    echo "FAIL: cmake --install did not finish"
+    exit 1
+fi
+launcher=$work/prefix/bin/gravola
+cues=(aha.wav dn.wav down.wav end.wav)
+
+# A copy of the install whose game only notes where it was started from, to see what the launcher does on its own.
+cp -r "$work/prefix" "$work/stubbed"
+stub_note=$work/stub-started-in
+cat >"$work/stubbed/libexec/gravola/gravola" <<STUB
+#!/bin/sh
+pwd >"$stub_note"
+exit 7
+STUB
+
+# Runs a launcher in a clean environment of the given variables; sets rc, out and err.
+run_launcher() {
+    local which=$1
+    shift
+    rm -f "$stub_note"
+    env -i PATH="$PATH" "$@" timeout 30 "$which" >"$work/out" 2>"$work/err"
+    rc=$?
+    out=$(cat "$work/out")
+    err=$(cat "$work/err")
+}
+
+# Says what is wrong unless the player saw exactly one line, on stderr, matching the pattern, and exit code 1.
+expect_one_line_and_exit_1() {
+    local what=$1 pattern=$2
+    [[ $rc -eq 1 ]] || fail "$what: expected exit code 1, got $rc"
+    [[ -z $out ]] || fail "$what: expected nothing on stdout, got \"$out\""
+    [[ $(wc -l <"$work/err") -eq 1 && $err =~ $pattern ]] ||
+        fail "$what: expected one line matching \"$pattern\" on stderr, got \"$err\""
+}
+
+expect_cues_in() {
+    local what=$1 folder=$2
+    for cue in "${cues[@]}"; do
+        cmp -s "$work/prefix/share/gravola/$cue" "$folder/$cue" || fail "$what: $folder/$cue is not the installed cue"
+    done
+}
+
+# --- The launcher alone, over the stubbed game.
+run_launcher "$work/stubbed/bin/gravola" HOME="$work/home-none"
+expect_one_line_and_exit_1 "no DISPLAY nor WAYLAND_DISPLAY" '^gravola: no display'
+[[ ! -e $stub_note ]] || fail "no display: the game was started all the same"
+[[ ! -e $work/home-none ]] || fail "no display: the launcher made folders all the same"
+
+# name | environment | folder the game must start in
+started_cases=(
+    "XDG_DATA_HOME names the data folder|HOME=$work/home-a XDG_DATA_HOME=$work/data-a DISPLAY=:0|$work/data-a/gravola"
+    "without XDG_DATA_HOME, HOME's is used|HOME=$work/home-b WAYLAND_DISPLAY=wayland-0|$work/home-b/.local/share/gravola"
+    "a relative XDG_DATA_HOME is not used|HOME=$work/home-c XDG_DATA_HOME=data DISPLAY=:0|$work/home-c/.local/share/gravola"
+)
+for row in "${started_cases[@]}"; do
+    IFS='|' read -r what environment folder <<<"$row"
+    read -ra assignments <<<"$environment"
+    run_launcher "$work/stubbed/bin/gravola" "${assignments[@]}"
+    [[ $rc -eq 7 ]] || fail "$what: expected the game's exit code 7, got $rc"
+    [[ -z $out && -z $err ]] || fail "$what: expected a quiet start, got \"$out$err\""
+    [[ $(cat "$stub_note" 2>/dev/null) == "$folder" ]] ||
+        fail "$what: expected the game to start in $folder, got \"$(cat "$stub_note" 2>/dev/null)\""
+    expect_cues_in "$what" "$folder"
+done
+
+# A cue already in the player's folder is theirs, and stays; the missing ones are put beside it.
+kept=$work/home-d/.local/share/gravola
+mkdir -p "$kept"
+echo "the player's own cue" >"$kept/aha.wav"
+run_launcher "$work/stubbed/bin/gravola" HOME="$work/home-d" DISPLAY=:0
+[[ $(cat "$kept/aha.wav") == "the player's own cue" ]] || fail "a cue the player had was replaced"
+for cue in dn.wav down.wav end.wav; do [[ -f $kept/$cue ]] || fail "the missing cue $cue was not put in"; done
+
+# --- The installed game itself.
+# A DISPLAY with no server behind it: the game must say so, not run unseen on an off-screen surface.
+dead=900
+while [[ -e /tmp/.X11-unix/X$dead || -e /tmp/.X$dead-lock ]]; do dead=$((dead + 1)); done
+run_launcher "$launcher" HOME="$work/home-dead" DISPLAY=":$dead"
+expect_one_line_and_exit_1 "DISPLAY :$dead has no X server" '^gravola: no display: '
+
+if ! command -v Xvfb >/dev/null || ! command -v xwininfo >/dev/null; then
+    echo "skipped the runs on an X server: Xvfb and xwininfo are not installed (Debian xvfb and x11-utils)"
+else
+    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [[ -s $work/display ]] && break
+        sleep 0.1
+    done
+    display=":$(head -n1 "$work/display")"
+
+    # A first start on a desktop: the folder is made, the cues put in, and the game window comes up from there.
+    home=$work/home-x
+    env -i PATH="$PATH" HOME="$home" DISPLAY="$display" "$launcher" >"$work/out" 2>"$work/err" &
+    game_pid=$!
+    shown=no
+    for _ in $(seq 150); do
+        if xwininfo -display "$display" -root -tree 2>/dev/null | grep -q '"GRAVOLA v 1.01"'; then
+            shown=yes
+            break
+        fi
+        sleep 0.1
+    done
+    [[ $shown == yes ]] || fail "no window \"GRAVOLA v 1.01\" appeared on $display; stderr: $(cat "$work/err")"
+    [[ $(readlink "/proc/$game_pid/cwd") == "$home/.local/share/gravola" ]] ||
+        fail "the game runs in $(readlink "/proc/$game_pid/cwd"), expected $home/.local/share/gravola"
+    expect_cues_in "first start" "$home/.local/share/gravola"
+    kill "$game_pid"
+    wait "$game_pid" 2>/dev/null
+    game_pid=""
+
+    # Without the fonts-wine faces, the player is told which package to install.
+    fonts=/usr/share/wine/fonts
+    mkdir "$work/no-fonts"
+    if ! unshare --mount true 2>/dev/null || [[ ! -d $fonts ]]; then
+        echo "skipped the run without fonts: no private mount namespace to hide $fonts in"
+    else
+        env -i PATH="$PATH" HOME="$work/home-f" DISPLAY="$display" \
+            unshare --mount sh -c 'mount --bind "$1" "$2" && exec timeout 30 "$3"' - "$work/no-fonts" "$fonts" \
+            "$launcher" >"$work/out" 2>"$work/err"
+        rc=$?
+        out=$(cat "$work/out")
+        err=$(cat "$work/err")
+        expect_one_line_and_exit_1 "no fonts" 'install the Debian package fonts-wine$'
+    fi
+fi
+
+if ((failures > 0)); then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "the launcher starts the game from the player's folder, and says why when it cannot"
