@@ -620,14 +620,20 @@ TEST_F(SdlBackendOnXvfb, GivesTheDesktopTitleInUtf8AndTheIconInArgb) {
     BackendSetSurfaceTitle(surface, "Hi-scores \x96 Caf\xE9");
     const std::uint32_t icon[] = {0xFF112233, 0x80445566, 0x00778899, 0xFFAABBCC};
     BackendSetSurfaceIcon(surface, icon, 2, 2);
-    BackendEvent ignored;
-    BackendPollEvent(&ignored);  // sends what SDL keeps in its output buffer
-
-    std::string title;
-    WindowProperty(display, window, "_NET_WM_NAME", &title);
-    EXPECT_EQ(title, "Hi-scores \xE2\x80\x93 Caf\xC3\xA9");
+    const std::string expectedTitle = "Hi-scores \xE2\x80\x93 Caf\xC3\xA9";
     const std::vector<unsigned long> expectedIcon = {2, 2, 0xFF112233, 0x80445566, 0x00778899, 0xFFAABBCC};
-    EXPECT_EQ(WindowProperty(display, window, "_NET_WM_ICON", nullptr), expectedIcon);
+    // The server may answer this connection before it has read SDL's, so the properties are read until they come.
+    std::string title;
+    std::vector<unsigned long> gotIcon;
+    const std::uint64_t deadline = BackendNow() + 5'000'000;
+    do {
+        BackendEvent ignored;
+        BackendWaitEvent(BackendNow() + 10'000, &ignored);  // sends what SDL keeps in its output buffer
+        WindowProperty(display, window, "_NET_WM_NAME", &title);
+        gotIcon = WindowProperty(display, window, "_NET_WM_ICON", nullptr);
+    } while ((title != expectedTitle || gotIcon != expectedIcon) && BackendNow() < deadline);
+    EXPECT_EQ(title, expectedTitle);
+    EXPECT_EQ(gotIcon, expectedIcon);
     BackendDestroySurface(surface);
 }
 
