@@ -85,7 +85,8 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     case WM_SYSKEYDOWN:
         altPressedAlone = wParam == VK_MENU || wParam == VK_F10;
-        if (wParam == VK_F4 && (lParam & (1 << 29))) PostMessageA(MenuOwner(window) ? MenuOwner(window) : window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        // Alt+F4 closes the top-level window the key reached, a dialog as much as the main window.
+        if (wParam == VK_F4 && (lParam & (1 << 29))) PostMessageA(TopLevelOf(record)->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     case WM_KEYDOWN:
         altPressedAlone = false;

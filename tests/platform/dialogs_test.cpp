@@ -144,7 +144,7 @@ struct KeyCase {
     const char* what;
     bool startOnEdit;
     unsigned key;
-    bool shift;
+    unsigned modifier;       // held around the key, 0 for none
     int focusAfter;          // the control with the focus afterwards
     WPARAM command;          // the WM_COMMAND the key gave, 0 for none
     bool commandFromButton;  // its lParam is the OK button, else null
@@ -152,14 +152,15 @@ struct KeyCase {
 
 TEST(DialogManagerTest, KeysMoveTheFocusAndPressTheButtonsAsUnderWine) {
     const KeyCase cases[] = {
-        {"Tab from OK", false, VK_TAB, false, IDC_NAME_EDIT, 0, false},
-        {"Shift+Tab from the edit", true, VK_TAB, true, IDOK, 0, false},
-        {"Enter on OK", false, VK_RETURN, false, IDOK, IDOK, true},
-        {"Enter on the edit", true, VK_RETURN, false, IDC_NAME_EDIT, IDOK, true},
-        {"Escape", false, VK_ESCAPE, false, IDOK, IDCANCEL, false},
-        {"Space on OK", false, VK_SPACE, false, IDOK, IDOK, true},
-        {"Down on OK", false, VK_DOWN, false, IDC_NAME_EDIT, 0, false},
-        {"Left on the edit", true, VK_LEFT, false, IDC_NAME_EDIT, 0, false},
+        {"Tab from OK", false, VK_TAB, 0, IDC_NAME_EDIT, 0, false},
+        {"Shift+Tab from the edit", true, VK_TAB, VK_SHIFT, IDOK, 0, false},
+        {"Enter on OK", false, VK_RETURN, 0, IDOK, IDOK, true},
+        {"Enter on the edit", true, VK_RETURN, 0, IDC_NAME_EDIT, IDOK, true},
+        {"Escape", false, VK_ESCAPE, 0, IDOK, IDCANCEL, false},
+        {"Alt+F4 on OK", false, VK_F4, VK_MENU, IDOK, IDCANCEL, false},
+        {"Space on OK", false, VK_SPACE, 0, IDOK, IDOK, true},
+        {"Down on OK", false, VK_DOWN, 0, IDC_NAME_EDIT, 0, false},
+        {"Left on the edit", true, VK_LEFT, 0, IDC_NAME_EDIT, 0, false},
     };
     HWND owner = MakeOwner();
     for (const KeyCase& c : cases) {
@@ -168,8 +169,8 @@ TEST(DialogManagerTest, KeysMoveTheFocusAndPressTheButtonsAsUnderWine) {
         if (c.startOnEdit) SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_NAME_EDIT)), TRUE);
         BackendEvent event = {};
         event.kind = BACKEND_KEY_DOWN;
-        if (c.shift) {
-            event.virtualKey = VK_SHIFT;
+        if (c.modifier) {
+            event.virtualKey = c.modifier;
             HeadlessQueueEvent(event, BackendNow());
         }
         event.virtualKey = c.key;
@@ -177,8 +178,8 @@ TEST(DialogManagerTest, KeysMoveTheFocusAndPressTheButtonsAsUnderWine) {
         HeadlessQueueEvent(event, BackendNow());
         event.kind = BACKEND_KEY_UP;
         HeadlessQueueEvent(event, BackendNow());
-        if (c.shift) {
-            event.virtualKey = VK_SHIFT;
+        if (c.modifier) {
+            event.virtualKey = c.modifier;
             HeadlessQueueEvent(event, BackendNow());
         }
         MSG message;
@@ -189,6 +190,7 @@ TEST(DialogManagerTest, KeysMoveTheFocusAndPressTheButtonsAsUnderWine) {
                 DispatchMessageA(&message);
             }
         }
+        ASSERT_NE(nullptr, GetDlgItem(dialog, IDOK)) << c.what << ": the OK button is gone";
         EXPECT_EQ(GetDlgItem(dialog, c.focusAfter), GetFocus()) << c.what;
         if (c.command) {
             ASSERT_EQ(1u, commands.size()) << c.what;
