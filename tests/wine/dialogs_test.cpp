@@ -3,27 +3,32 @@
 
 namespace {
 
-constexpr int kOkButton = 1;
+// The template's place (0, 0) is the dialog's own client corner, put on the main window's client origin; the
+// layout's corner says the same, so both the place and the size are held to what Wine shows.
+class DialogsTest : public GravolaTest {
+protected:
+    void ExpectOpensAtClientOrigin(const std::string& title) {
+        std::optional<Rect> dialog = WindowRectByTitle(title);
+        std::optional<Rect> client = MainClientOnScreen();
+        ASSERT_TRUE(dialog && client);
+        EXPECT_EQ(dialog->left, client->left) << title;
+        EXPECT_EQ(dialog->top, client->top) << title;
+        ExpectDialogLayout(title);
+    }
+};
 
-// The template's place (0, 0) is the dialog's own client corner, put on the main window's client origin.
-void ExpectOpensAtClientOrigin(const std::string& title) {
-    std::optional<Rect> dialog = InspectRect({"client", title});
-    std::optional<Rect> client = InspectRect({"client", kMainTitle});
-    ASSERT_TRUE(dialog && client);
-    EXPECT_EQ(dialog->left, client->left) << title;
-    EXPECT_EQ(dialog->top, client->top) << title;
-}
-
-TEST_F(GravolaTest, HiScoresShowsTheStoredRecordAndClosesOnlyThroughItsButton) {
+TEST_F(DialogsTest, HiScoresShowsTheStoredRecordAndClosesOnlyThroughItsButton) {
     Start("win98", "-5 Bob\t");
     ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
 
     ClickMenuBarItem(2);
     ASSERT_TRUE(WaitForWindow("Hi - scores"));
     ExpectOpensAtClientOrigin("Hi - scores");
-    EXPECT_EQ(Inspect({"text", "Hi - scores", "100"}), "[Bob" + std::string(47, ' ') + "]")
-        << "the name is shown padded with spaces to 50 characters";
-    EXPECT_EQ(Inspect({"text", "Hi - scores", "101"}), "[-5]") << "a negative best score is shown with its sign";
+    if (UnderWine()) {  // a control's text is read through the inspector, which only Wine's programs answer
+        EXPECT_EQ(Inspect({"text", "Hi - scores", "100"}), "[Bob" + std::string(47, ' ') + "]")
+            << "the name is shown padded with spaces to 50 characters";
+        EXPECT_EQ(Inspect({"text", "Hi - scores", "101"}), "[-5]") << "a negative best score is shown with its sign";
+    }
 
     FocusOn("Hi - scores");
     TapKey("Escape");

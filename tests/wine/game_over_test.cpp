@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr int kOkButton = 1;
 constexpr int kNameEdit = 101;
 
 // How many pixels of the area differ between the two pictures.
@@ -50,10 +49,13 @@ TEST_F(GameOverTest, HoldingDownEndsTheGameAndEnterRecordsAnonymous) {
         EXPECT_TRUE(CellDrawnWhole(lastShot, origin, cell)) << "cell " << Describe({cell}) << " is not drawn whole";
     }
 
-    // The dialog offers "Anonymous", all selected, with the keyboard on its OK button.
-    EXPECT_EQ(Inspect({"text", "Name:", std::to_string(kNameEdit)}), "[Anonymous]");
-    EXPECT_EQ(Inspect({"selection", "Name:", std::to_string(kNameEdit)}), "0 9");
-    EXPECT_EQ(Inspect({"focus", "Name:"}), std::to_string(kOkButton));
+    // Centred on the screen, the dialog offers "Anonymous", all selected, with the keyboard on its OK button.
+    ExpectDialogLayout("Name:");
+    if (UnderWine()) {  // text, selection and focus are read through the inspector, which only Wine's programs answer
+        EXPECT_EQ(Inspect({"text", "Name:", std::to_string(kNameEdit)}), "[Anonymous]");
+        EXPECT_EQ(Inspect({"selection", "Name:", std::to_string(kNameEdit)}), "0 9");
+        EXPECT_EQ(Inspect({"focus", "Name:"}), std::to_string(kOkButton));
+    }
 
     FocusOn("Name:");
     TapKey("Return");
@@ -73,8 +75,10 @@ TEST_F(GameOverTest, HoldingDownEndsTheGameAndEnterRecordsAnonymous) {
 
     ClickMenuBarItem(2);
     ASSERT_TRUE(WaitForWindow("Hi - scores"));
-    EXPECT_EQ(Inspect({"text", "Hi - scores", "100"}), "[Anonymous" + std::string(41, ' ') + "]");
-    EXPECT_EQ(Inspect({"text", "Hi - scores", "101"}), "[" + std::to_string(score) + "]");
+    if (UnderWine()) {  // a control's text is read through the inspector, which only Wine's programs answer
+        EXPECT_EQ(Inspect({"text", "Hi - scores", "100"}), "[Anonymous" + std::string(41, ' ') + "]");
+        EXPECT_EQ(Inspect({"text", "Hi - scores", "101"}), "[" + std::to_string(score) + "]");
+    }
     ExpectEscapeLeavesOpenAndEnterCloses("Hi - scores");
 
     // A new game shows SCORE: 0 and LEVEL: 0 again, with no digit of the longer old score left over.
@@ -85,6 +89,14 @@ TEST_F(GameOverTest, HoldingDownEndsTheGameAndEnterRecordsAnonymous) {
     EXPECT_TRUE(WaitUntil([&] { return DifferingPixels(Shot(), firstPicture, scoreLines) == 0; }, 5))
         << DifferingPixels(lastShot, firstPicture, scoreLines) << " pixels of the score lines differ from the "
         << "first picture's after New (the last score was " << score << ")";
+
+    // Exit in the middle of that game ends the program at once, asking for no name and leaving the record alone.
+    TapWithModifier("Alt_L", "g");
+    TapKey("x");
+    ASSERT_TRUE(WaitForExit()) << "Exit did not end the process";
+    EXPECT_EQ(program.exitCode, 0) << "-1: no exit code reported (the process ended by signal " << program.exitSignal
+                                   << ")";
+    EXPECT_EQ(ReadWorkFile(program, "gravola.ini"), file) << "Exit changed the record";
 }
 
 TEST_F(GameOverTest, ALowerScoreKeepsTheStoredRecordThoughANameIsTyped) {
@@ -97,8 +109,10 @@ TEST_F(GameOverTest, ALowerScoreKeepsTheStoredRecordThoughANameIsTyped) {
     TapWithModifier("Shift_L", "b");
     TapKey("o");
     TapKey("b");
-    EXPECT_TRUE(WaitUntil([] { return Inspect({"text", "Name:", std::to_string(kNameEdit)}) == "[Bob]"; }, 5))
-        << "typing after Tab did not replace the name: " << Inspect({"text", "Name:", std::to_string(kNameEdit)});
+    if (UnderWine()) {  // a control's text is read through the inspector, which only Wine's programs answer
+        EXPECT_TRUE(WaitUntil([] { return Inspect({"text", "Name:", std::to_string(kNameEdit)}) == "[Bob]"; }, 5))
+            << "typing after Tab did not replace the name: " << Inspect({"text", "Name:", std::to_string(kNameEdit)});
+    }
     TapKey("Return");
     ASSERT_TRUE(WaitForWindowGone("Name:")) << "Enter did not confirm the Name dialog";
     EXPECT_EQ(ReadWorkFile(program, "gravola.ini"), "1000 Champion\t");

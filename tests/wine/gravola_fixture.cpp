@@ -1,10 +1,38 @@
-// The test fixture of the black-box tests: starting, finding, reading and driving gravola.exe.
+// The test fixture of the black-box scenarios: starting, finding, reading and driving either program.
 #include "gravola_fixture.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
+
+#include "private_xvfb.h"
+
+std::ostream& operator<<(std::ostream& out, const Rect& rect) {
+    return out << '(' << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom << ')';
+}
+
+const DialogLayout& LayoutOf(const std::string& title) {
+    static const std::vector<DialogLayout> layouts = {
+        {"Hi - scores", {3, 41}, 326, 67,
+         {{kOkButton, {3, 42, 3 + 321, 42 + 23}}, {100, {3, 16, 3 + 186, 16 + 20}}, {101, {192, 16, 192 + 129, 16 + 20}}}},
+        {"About", {3, 41}, 360, 195,
+         {{kOkButton, {306, 153, 306 + 54, 153 + 42}}, {102, {6, 63, 6 + 183, 63 + 18}}, {103, {6, 98, 6 + 183, 98 + 20}}}},
+        // Centred on the screen.
+        {"Name:", {344, 381}, 335, 24, {{kOkButton, {267, 3, 267 + 63, 3 + 20}}, {101, {6, 3, 6 + 255, 3 + 18}}}},
+    };
+    for (const DialogLayout& layout : layouts)
+        if (title == layout.title) return layout;
+    ADD_FAILURE() << "no layout is known for the dialog " << title;
+    return layouts.front();
+}
+
+bool UnderWine() {
+    const char* target = std::getenv("GRAVOLA_TARGET");
+    return !target || std::strcmp(target, "native") != 0;
+}
 
 Colour CellColour(const Screenshot& shot, Point origin, int row, int column) {
     return shot.At(origin.x + column * kCell + kCell / 2, origin.y + row * kCell + kCell / 2);
@@ -55,40 +83,71 @@ std::string Describe(const std::vector<CellPosition>& cells) {
     return cells.empty() ? "(none)" : text.str();
 }
 
+// The native target's private X server, started once for the process: why it could not be, or "".
+static const std::string& PrivateDisplayProblem() {
+    static const std::string problem = [] {
+        std::string why = StartPrivateXvfb(1024, 768);
+        if (why.empty() && !ConnectToDisplay()) why = "the private X server does not answer";
+        return why;
+    }();
+    return problem;
+}
+
 void GravolaTest::SetUp() {
-    for (const char* name : {"DISPLAY", "WINEPREFIX", "GRAVOLA_EXE", "GRAVOLA_INSPECT"}) {
-        const char* value = std::getenv(name);
-        ASSERT_TRUE(value && *value) << name << " is not set: run this driver through session.sh, from CTest";
+    const char* target = std::getenv("GRAVOLA_TARGET");
+    ASSERT_TRUE(target && (std::strcmp(target, "wine") == 0 || std::strcmp(target, "native") == 0))
+        << "GRAVOLA_TARGET is neither wine nor native: run this driver from CTest";
+    if (UnderWine()) {
+        for (const char* name : {"DISPLAY", "WINEPREFIX", "GRAVOLA_EXE", "GRAVOLA_INSPECT"}) {
+            const char* value = std::getenv(name);
+            ASSERT_TRUE(value && *value) << name << " is not set: run this driver through session.sh, from CTest";
+        }
+    } else {
+        const char* path = std::getenv("GRAVOLA_PROGRAM");
+        ASSERT_TRUE(path && *path) << "GRAVOLA_PROGRAM does not name the native program";
+        // Each scenario's own display lets them run side by side; without Xvfb there is nothing to play on.
+        if (PrivateDisplayProblem().rfind("Xvfb is not installed", 0) == 0) {
+            GTEST_SKIP() << PrivateDisplayProblem();
+        }
+        ASSERT_EQ(PrivateDisplayProblem(), "");
     }
     ASSERT_TRUE(ConnectToDisplay()) << "cannot open display " << std::getenv("DISPLAY");
 }
 
 void GravolaTest::TearDown() {
     if (HasFailure() && ConnectToDisplay()) {  // a set-up that failed early may have left no display
-        const char* folder = std::getenv("GRAVOLA_WINE_ARTIFACTS");
+        const char* folder = std::getenv("GRAVOLA_ARTIFACTS");
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::string path = std::string(folder && *folder ? folder : ".") + "/" + name + ".ppm";
         SaveScreenshot(TakeScreenshot(1024, 768), path);
         std::cerr << "screen saved as " << path << "\nvisible windows:";
         for (const std::string& title : VisibleWindowTitles()) std::cerr << " [" << title << "]";
-        std::cerr << "\nWine's output, without the sound library's complaints:\n";
-        std::istringstream log(ReadWorkFile(program, "wine.log"));
+        std::cerr << "\nthe program's output, without the sound library's complaints:\n";
+        std::istringstream log(ProgramOutput(program));
         for (std::string line; std::getline(log, line);)
             if (line.rfind("ALSA lib", 0) != 0) std::cerr << line << '\n';
     }
     StopProgram(program);
-    DisconnectFromDisplay();
+    // The native target's display lives on with the process; the connection to it is kept too.
+    if (UnderWine()) DisconnectFromDisplay();
 }
 
 void GravolaTest::Start(const std::string& windowsVersion, const std::string& iniContent) {
-    if (!windowsVersion.empty()) {
+    if (!UnderWine()) {
+        ASSERT_EQ(windowsVersion, "win98") << "the native program reports only the 95/98 family";
+    } else if (!windowsVersion.empty()) {
         ASSERT_TRUE(SetWindowsVersion(windowsVersion)) << "winecfg -v " << windowsVersion << " failed";
     }
     // A held key stays one press: repeats would reach whichever window has the keyboard next.
     DisableKeyRepeat();
-    program = StartProgram(iniContent);
-    ASSERT_GT(program.pid, 0) << "could not start wine with " << std::getenv("GRAVOLA_EXE") << " through "
-                              << std::getenv("GRAVOLA_INSPECT");
+    if (UnderWine()) {
+        program = StartWindowsProgram(iniContent);
+        ASSERT_GT(program.pid, 0) << "could not start wine with " << std::getenv("GRAVOLA_EXE") << " through "
+                                  << std::getenv("GRAVOLA_INSPECT");
+    } else {
+        program = StartNativeProgram(std::getenv("GRAVOLA_PROGRAM"), iniContent);
+        ASSERT_GT(program.pid, 0) << "could not start " << std::getenv("GRAVOLA_PROGRAM");
+    }
 }
 
 void GravolaTest::WaitForMainWindow() {
@@ -97,6 +156,15 @@ void GravolaTest::WaitForMainWindow() {
     ASSERT_TRUE(WaitUntil([&] { return (found = FindWellOrigin(Shot())).has_value(); }, 10))
         << "no grey 150 x 300 frame around the well on the screen";
     origin = *found;
+}
+
+Screenshot GravolaTest::WaitForStatusLine() {
+    Screenshot shot;
+    WaitUntil([&] {
+        shot = Shot();
+        return shot.Count(kStatusTextColour, OnScreen({0, 390, 194, 406})) > 0;
+    }, 10);
+    return shot;
 }
 
 bool GravolaTest::WaitForWindow(const std::string& title, double seconds) {
@@ -124,16 +192,21 @@ void GravolaTest::ExpectEscapeLeavesOpenAndEnterCloses(const std::string& title)
 }
 
 void GravolaTest::ClickMenuBarItem(int index) {
-    // The menu bar is the strip just above the client area; its items are the clusters of dark text.
+    // The menu bar is the strip just above the client area; its items are the clusters of text on it, whatever
+    // colour the platform gives the bar: the colour most of the strip has.
     Screenshot shot = Shot();
+    const Rect strip = {origin.x, origin.y - 18, origin.x + 194, origin.y - 2};
+    std::map<Colour, int> coverage;
+    for (int y = strip.top; y < strip.bottom; ++y)
+        for (int x = strip.left; x < strip.right; ++x) ++coverage[shot.At(x, y)];
+    const Colour bar = std::max_element(coverage.begin(), coverage.end(), [](const auto& a, const auto& b) {
+                           return a.second < b.second;
+                       })->first;
     std::vector<int> columnHasText;
-    for (int x = origin.x; x < origin.x + 194; ++x) {
+    for (int x = strip.left; x < strip.right; ++x) {
         bool text = false;
-        for (int y = origin.y - 18; y < origin.y - 2; ++y) {
-            Colour colour = shot.At(x, y);
-            int brightness = static_cast<int>((colour & 0xFF) + ((colour >> 8) & 0xFF) + ((colour >> 16) & 0xFF));
-            if (brightness < 3 * 200) text = true;  // dark text, or grey for a grayed item
-        }
+        for (int y = strip.top; y < strip.bottom; ++y)
+            if (shot.At(x, y) != bar) text = true;
         columnHasText.push_back(text ? 1 : 0);
     }
     std::vector<std::pair<int, int>> items;  // first and last column of each word
@@ -149,10 +222,41 @@ void GravolaTest::ClickMenuBarItem(int index) {
     ClickAt({origin.x + (item.first + item.second) / 2, origin.y - 10});
 }
 
+void GravolaTest::ExpectDialogLayout(const std::string& title) {
+    const DialogLayout& layout = LayoutOf(title);
+    std::optional<Rect> window = WindowRectByTitle(title);
+    ASSERT_TRUE(window.has_value()) << "no window titled " << title;
+    const Rect expectedClient = {layout.corner.x, layout.corner.y, layout.corner.x + layout.width,
+                                 layout.corner.y + layout.height};
+    EXPECT_EQ(*window, expectedClient) << title << "'s client area on the screen";
+    if (!UnderWine()) return;  // the native layer offers no inspector; its clicks land on the same rectangles
+    std::optional<Rect> client = InspectRect({"client", title});
+    ASSERT_TRUE(client.has_value()) << "the inspector cannot see " << title;
+    EXPECT_EQ(*client, *window) << title << ": the X window is not the client area";
+    for (const ControlPlace& control : layout.controls) {
+        std::optional<Rect> got = InspectRect({"rect", title, std::to_string(control.id)});
+        ASSERT_TRUE(got.has_value()) << "the inspector found no control " << control.id << " in " << title;
+        const Rect expected = {layout.corner.x + control.rect.left, layout.corner.y + control.rect.top,
+                               layout.corner.x + control.rect.right, layout.corner.y + control.rect.bottom};
+        EXPECT_EQ(*got, expected) << title << "'s control " << control.id;
+    }
+}
+
 void GravolaTest::ClickControl(const std::string& dialogTitle, int controlId) {
-    std::optional<Rect> rect = InspectRect({"rect", dialogTitle, std::to_string(controlId)});
-    ASSERT_TRUE(rect.has_value()) << "the inspector found no control " << controlId << " in " << dialogTitle;
-    ClickAt({(rect->left + rect->right) / 2, (rect->top + rect->bottom) / 2});
+    const DialogLayout& layout = LayoutOf(dialogTitle);
+    auto control = std::find_if(layout.controls.begin(), layout.controls.end(),
+                                [&](const ControlPlace& place) { return place.id == controlId; });
+    ASSERT_NE(control, layout.controls.end()) << "no control " << controlId << " in the layout of " << dialogTitle;
+    std::optional<Rect> window = WindowRectByTitle(dialogTitle);
+    ASSERT_TRUE(window.has_value()) << "no window titled " << dialogTitle;
+    // Three pixels inside the far corner, so that a control placed a few pixels off misses the click.
+    ClickAt({window->left + control->rect.right - 3, window->top + control->rect.bottom - 3});
+}
+
+std::optional<Rect> GravolaTest::MainClientOnScreen() {
+    std::optional<Rect> window = WindowRectByTitle(kMainTitle);
+    if (window) window->top += kMenuBarHeight;
+    return window;
 }
 
 bool GravolaTest::WaitForExit(double seconds) {

@@ -1,16 +1,48 @@
-// The test fixture of the black-box tests: gravola.exe started in this Wine session, read through the screen.
+// The test fixture of the black-box scenarios: gravola.exe under Wine or the native gravola, read through the screen.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "player.h"
 
+// Rectangles in failure messages, as left, top, right and bottom.
+std::ostream& operator<<(std::ostream& out, const Rect& rect);
+
 constexpr int kCell = 15;
 constexpr int kWellRows = 20;
 constexpr int kWellColumns = 10;
+
+// Measured under Wine with its classic metrics: the main window's frame at the screen's corner puts the client
+// area at (3, 41), 194 x 406 pixels; its X window holds the 19-pixel menu bar above the client area and nothing
+// else, and the native program's SDL window is held to the same.
+constexpr int kMenuBarHeight = 19;
+constexpr Rect kMainClientOnScreen = {3, 41, 3 + 194, 41 + 406};
+
+constexpr int kOkButton = 1;
+
+// A dialog as Wine lays out its template on the 1024 x 768 screen, at the 6 x 13 base units of 8-point MS Sans
+// Serif: its client corner on the screen, its client size, and its controls' window rectangles relative to that
+// corner. A dialog's X window is its client area.
+struct ControlPlace {
+    int id;
+    Rect rect;
+};
+struct DialogLayout {
+    const char* title;
+    Point corner;
+    int width;
+    int height;
+    std::vector<ControlPlace> controls;
+};
+const DialogLayout& LayoutOf(const std::string& title);
+
+// The scenarios run against one of two programs, named by GRAVOLA_TARGET: "wine" for gravola.exe in a Wine
+// session (GRAVOLA_EXE, GRAVOLA_INSPECT), "native" for the native program (GRAVOLA_PROGRAM) on a private X server.
+bool UnderWine();
 
 // The colour of a cell's interior, read at its centre; board column j + 1 is well column j.
 Colour CellColour(const Screenshot& shot, Point origin, int row, int column);
@@ -34,11 +66,14 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts the program with the prefix reporting this Windows version (empty: Wine's default), and a gravola.ini of this
-    // content beside it unless the content is empty. Does not wait for any window.
+    // Starts the program with the prefix reporting this Windows version (empty: Wine's default, of the NT family),
+    // and a gravola.ini of this content beside it unless the content is empty. The native program always reports
+    // the 95/98 family, so it takes only "win98". Does not wait for any window.
     void Start(const std::string& windowsVersion, const std::string& iniContent = "");
     // Waits for the main window and its first picture; records the client origin.
     void WaitForMainWindow();
+    // Waits until the status line is drawn below the well; the picture then.
+    Screenshot WaitForStatusLine();
     // Waits until a top-level window with the title is shown (or gone).
     bool WaitForWindow(const std::string& title, double seconds = 20);
     bool WaitForWindowGone(const std::string& title, double seconds = 20);
@@ -46,11 +81,17 @@ protected:
     void FocusOn(const std::string& title);
     // Escape leaves the dialog with the title open; Enter, through its button, closes it.
     void ExpectEscapeLeavesOpenAndEnterCloses(const std::string& title);
+    // The dialog's client area lies where its layout puts it, at its size; under Wine the inspector also finds
+    // each control of the layout at its place.
+    void ExpectDialogLayout(const std::string& title);
     // Clicks the menu bar item by its place from the left: Game 0, Pause 1, Hi-scores 2, About 3.
     void ClickMenuBarItem(int index);
-    // Clicks the centre of a dialog control, found through the inspector.
+    // Clicks a dialog control inside its layout's rectangle, near the corner away from the dialog's.
     void ClickControl(const std::string& dialogTitle, int controlId);
     bool WaitForExit(double seconds = 20);
+
+    // The main window's client area on the screen: its X window without the menu bar.
+    std::optional<Rect> MainClientOnScreen();
 
     Screenshot Shot();
     // Pixel rectangle in client coordinates turned to screen coordinates.

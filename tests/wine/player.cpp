@@ -1,4 +1,4 @@
-// A player's eyes and hands for the black-box tests: X pixels, XTest keys and clicks, Wine processes.
+// A player's eyes and hands for the black-box tests: X pixels, XTest keys and clicks, the programs' processes.
 #include "player.h"
 
 #include <X11/Xatom.h>
@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
@@ -130,6 +131,16 @@ std::optional<unsigned long> FindWindowByTitle(const std::string& title) {
     return std::nullopt;
 }
 
+std::optional<Rect> WindowRectByTitle(const std::string& title) {
+    std::optional<unsigned long> window = FindWindowByTitle(title);
+    XWindowAttributes attributes = {};
+    if (!window || !XGetWindowAttributes(display, *window, &attributes)) return std::nullopt;
+    int x = 0, y = 0;
+    Window child;
+    if (!XTranslateCoordinates(display, *window, DefaultRootWindow(display), 0, 0, &x, &y, &child)) return std::nullopt;
+    return Rect{x, y, x + attributes.width, y + attributes.height};
+}
+
 std::vector<std::string> VisibleWindowTitles() {
     std::vector<std::string> titles;
     for (Window window : MappedTopLevelWindows()) {
@@ -193,8 +204,10 @@ static const char* RequiredEnvironment(const char* name) {
     return value && *value ? value : nullptr;
 }
 
-// Runs a program with arguments, its output going to the file; returns its pid.
-static pid_t Spawn(const std::vector<std::string>& command, const std::string& workDir, const std::string& output) {
+// Runs a program with arguments, its output going to the file, with the extra NAME=value settings added to this
+// process's environment; returns its pid.
+static pid_t Spawn(const std::vector<std::string>& command, const std::string& workDir, const std::string& output,
+                   const std::vector<std::string>& extraEnvironment = {}) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -204,8 +217,18 @@ static pid_t Spawn(const std::vector<std::string>& command, const std::string& w
     std::vector<char*> argv;
     for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
+    std::vector<char*> environment;
+    for (const std::string& setting : extraEnvironment) environment.push_back(const_cast<char*>(setting.c_str()));
+    for (char** inherited = environ; *inherited; ++inherited) {
+        const std::string_view setting = *inherited;
+        const bool replaced = std::any_of(extraEnvironment.begin(), extraEnvironment.end(), [&](const std::string& extra) {
+            return setting.substr(0, setting.find('=') + 1) == std::string_view(extra).substr(0, extra.find('=') + 1);
+        });
+        if (!replaced) environment.push_back(*inherited);
+    }
+    environment.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environment.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
@@ -269,24 +292,42 @@ bool SetWindowsVersion(const std::string& version) {
     return RunToEnd(UnderInspector("winecfg.exe", {"-v", version}), &output) && ReportedStatus(output) == 0;
 }
 
-Program StartProgram(const std::string& iniContent) {
-    Program program;
-    const char* exe = RequiredEnvironment("GRAVOLA_EXE");
-    if (!exe || !RequiredEnvironment("GRAVOLA_INSPECT")) return program;
-    // Inside the session's scratch folder, the directory goes with the session even if this driver is killed.
+constexpr const char* kOutputFile = "output.log";
+
+// A fresh working directory with the sounds and the high-score file; empty when it cannot be made.
+static std::string MakeWorkDir(const std::string& iniContent) {
+    // Inside a Wine session's scratch folder, the directory goes with the session even if this driver is killed.
     const char* scratch = RequiredEnvironment("GRAVOLA_SESSION_DIR");
     std::string pattern = std::string(scratch ? scratch : "/tmp") + "/gravola-play.XXXXXX";
-    if (!mkdtemp(pattern.data())) return program;
-    program.workDir = pattern;
+    if (!mkdtemp(pattern.data())) return "";
     if (const char* sounds = RequiredEnvironment("GRAVOLA_SOUNDS")) {
         for (const char* cue : {"aha.wav", "dn.wav", "down.wav", "end.wav"}) {
             std::error_code ignored;
-            fs::copy_file(fs::path(sounds) / cue, fs::path(program.workDir) / cue, ignored);
+            fs::copy_file(fs::path(sounds) / cue, fs::path(pattern) / cue, ignored);
         }
     }
-    if (!iniContent.empty()) std::ofstream(program.workDir + "/gravola.ini", std::ios::binary) << iniContent;
+    if (!iniContent.empty()) std::ofstream(pattern + "/gravola.ini", std::ios::binary) << iniContent;
+    return pattern;
+}
+
+Program StartWindowsProgram(const std::string& iniContent) {
+    Program program;
+    const char* exe = RequiredEnvironment("GRAVOLA_EXE");
+    if (!exe || !RequiredEnvironment("GRAVOLA_INSPECT")) return program;
+    program.workDir = MakeWorkDir(iniContent);
+    if (program.workDir.empty()) return program;
     // Through the inspector, which reports the exit code and whose end takes the program along.
-    program.pid = Spawn(UnderInspector(WindowsPathOf(exe), {}), program.workDir, program.workDir + "/wine.log");
+    program.pid = Spawn(UnderInspector(WindowsPathOf(exe), {}), program.workDir, program.workDir + "/" + kOutputFile);
+    return program;
+}
+
+Program StartNativeProgram(const std::string& path, const std::string& iniContent) {
+    Program program;
+    program.underWine = false;
+    program.workDir = MakeWorkDir(iniContent);
+    if (program.workDir.empty()) return program;
+    program.pid = Spawn({path}, program.workDir, program.workDir + "/" + kOutputFile,
+                        {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
     return program;
 }
 
@@ -296,7 +337,10 @@ bool HasExited(Program& program) {
     int status = 0;
     if (waitpid(program.pid, &status, WNOHANG) != program.pid) return false;
     program.exited = true;
-    program.exitCode = ReportedStatus(ReadWorkFile(program, "wine.log"));
+    if (program.underWine)
+        program.exitCode = ReportedStatus(ProgramOutput(program));
+    else if (WIFEXITED(status))
+        program.exitCode = WEXITSTATUS(status);
     program.exitSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return true;
 }
@@ -314,6 +358,8 @@ void StopProgram(Program& program) {
         fs::remove_all(program.workDir, ignored);
     }
 }
+
+std::string ProgramOutput(const Program& program) { return ReadWorkFile(program, kOutputFile); }
 
 std::string ReadWorkFile(const Program& program, const std::string& name) {
     return ReadFile(program.workDir + "/" + name);

@@ -1,4 +1,4 @@
-// A player's eyes and hands for the black-box tests: runs gravola.exe under Wine and reads and types on X.
+// A player's eyes and hands for the black-box tests: starts gravola.exe under Wine or the native gravola, reads and types on X.
 #pragma once
 
 #include <sys/types.h>
@@ -22,6 +22,7 @@ constexpr const char* kMainTitle = "GRAVOLA v 1.01";
 struct Point {
     int x;
     int y;
+    bool operator==(const Point&) const = default;
 };
 
 struct Rect {
@@ -29,6 +30,7 @@ struct Rect {
     int top;
     int right;   // exclusive
     int bottom;  // exclusive
+    bool operator==(const Rect&) const = default;
 };
 
 // A picture of the top-left part of the screen, where the program's windows open.
@@ -52,6 +54,8 @@ void SaveScreenshot(const Screenshot& shot, const std::string& path);
 
 // The top-level X window with exactly this title that is mapped, if any.
 std::optional<unsigned long> FindWindowByTitle(const std::string& title);
+// Where the mapped top-level X window with this title lies on the screen, as the X server places it.
+std::optional<Rect> WindowRectByTitle(const std::string& title);
 std::vector<std::string> VisibleWindowTitles();
 void FocusWindow(unsigned long window);
 // Turns the X server's key auto-repeat off: a held key then stays one press.
@@ -70,24 +74,30 @@ bool WaitUntil(const std::function<bool()>& condition, double seconds);
 // Lets the program work through what was sent, for checks that something did not happen.
 void Settle(double seconds);
 
-// gravola.exe started under Wine in a working directory of its own, with the sounds beside it; pid is that of the
-// inspector running it, which reports its exit code as Windows gives it.
+// A program started in a working directory of its own, with the sounds beside it. For gravola.exe, pid is that of
+// the inspector running it under Wine, which reports its exit code as Windows gives it; for the native program,
+// pid is the program's own.
 struct Program {
     pid_t pid = -1;
+    bool underWine = true;
     std::string workDir;
     bool exited = false;
     int exitCode = -1;   // -1 when none was reported
-    int exitSignal = 0;  // the signal that ended Wine's process of the inspector, if one did
+    int exitSignal = 0;  // the signal that ended the process (under Wine, the inspector's), if one did
 };
 
 // Sets the Windows version the prefix reports ("win98", "winxp"...) through winecfg.
 bool SetWindowsVersion(const std::string& version);
-// Writes gravola.ini with this content first, unless it is empty.
-Program StartProgram(const std::string& iniContent);
+// Each writes gravola.ini with this content first, unless it is empty. The exe is GRAVOLA_EXE, run through
+// GRAVOLA_INSPECT; the native program runs on DISPLAY through SDL's X11 driver, with no sound device.
+Program StartWindowsProgram(const std::string& iniContent);
+Program StartNativeProgram(const std::string& path, const std::string& iniContent);
 // True once the program has ended; records its exit code.
 bool HasExited(Program& program);
 // Ends the program if it still runs and removes its working directory.
 void StopProgram(Program& program);
+// What the program (under Wine: Wine and the inspector) printed.
+std::string ProgramOutput(const Program& program);
 std::string ReadWorkFile(const Program& program, const std::string& name);
 
 // Runs the Windows inspector (inspect.exe) in the same Wine session; its answer, or "" on failure.
