@@ -1,6 +1,7 @@
 // GDI: brushes, pens and fonts, device contexts, and drawing rectangles, lines and pixels into framebuffers.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <utility>
 
@@ -167,10 +168,11 @@ void SetFramebufferPixel(DeviceContext* dc, int x, int y, std::uint32_t pixel) {
     dc->target->pixels[static_cast<std::size_t>(y * dc->target->width + x)] = pixel;
 }
 
-void Select(HGDIOBJ* slot, HGDIOBJ object) {
+// Puts the object (whose record is given, when the caller has it) in the context's slot, counting who holds what.
+void Select(HGDIOBJ* slot, HGDIOBJ object, GdiObject* record = nullptr) {
     if (GdiObject* old = GdiObjectFromHandle(*slot)) --old->selectedCount;
     *slot = object;
-    if (GdiObject* now = GdiObjectFromHandle(object)) ++now->selectedCount;
+    if (GdiObject* now = record ? record : GdiObjectFromHandle(object)) ++now->selectedCount;
 }
 
 }  // namespace
@@ -222,18 +224,53 @@ void FillLogicalRect(DeviceContext* dc, const RECT& rect, COLORREF colour) {
     Framebuffer& target = *dc->target;
     const std::uint32_t pixel = PixelFromColour(colour);
     const std::size_t width = static_cast<std::size_t>(right - left);
-    std::uint32_t* row = target.pixels.data() + static_cast<std::size_t>(top * target.width + left);
+    const std::ptrdiff_t stride = target.width;  // a local: the pixel stores could otherwise change it, to the compiler
+    std::uint32_t* row = target.pixels.data() + static_cast<std::ptrdiff_t>(top) * stride + left;
+    std::uint32_t* const end = row + static_cast<std::ptrdiff_t>(bottom - top) * stride;
     if (width == 1) {  // the sides of outlines
-        for (int y = top; y < bottom; ++y, row += target.width) *row = pixel;
+        for (; row != end; row += stride) *row = pixel;
+    } else if (pixel == 0 && width >= 32) {  // long runs of black, the game's background: the C library clears
+                                              // them faster than a loop fills, and short ones slower
+        for (; row != end; row += stride) std::memset(row, 0, width * sizeof *row);
     } else {
-        for (int y = top; y < bottom; ++y, row += target.width) std::fill_n(row, width, pixel);
+        for (; row != end; row += stride) std::fill_n(row, width, pixel);
+    }
+    target.changed = true;
+}
+
+// A rectangle with a one-pixel outline, drawn in one pass down its rows: the game draws two hundred of them a paint,
+// and as an inside and four edges each they cost five clipped fills and columns written one pixel a row.
+static void FillOutlinedRect(DeviceContext* dc, const RECT& rect, COLORREF outline, const COLORREF* inside) {
+    const int outerLeft = rect.left + dc->origin.x, outerRight = rect.right + dc->origin.x;
+    const int outerTop = rect.top + dc->origin.y, outerBottom = rect.bottom + dc->origin.y;
+    const int left = std::max(outerLeft, dc->clip.left), right = std::min(outerRight, dc->clip.right);
+    const int top = std::max(outerTop, dc->clip.top), bottom = std::min(outerBottom, dc->clip.bottom);
+    if (left >= right || top >= bottom) return;
+    Framebuffer& target = *dc->target;
+    const std::ptrdiff_t stride = target.width;
+    const std::uint32_t edge = PixelFromColour(outline);
+    const std::uint32_t fill = inside ? PixelFromColour(*inside) : 0;
+    const int innerLeft = std::max(outerLeft + 1, left), innerRight = std::min(outerRight - 1, right);
+    const bool leftEdgeShown = outerLeft == left, rightEdgeShown = outerRight == right;
+    for (int y = top; y < bottom; ++y) {
+        std::uint32_t* row = target.pixels.data() + y * stride;
+        if (y == outerTop || y == outerBottom - 1) {
+            std::fill(row + left, row + right, edge);
+            continue;
+        }
+        if (inside && innerLeft < innerRight) std::fill(row + innerLeft, row + innerRight, fill);
+        if (leftEdgeShown) row[outerLeft] = edge;
+        if (rightEdgeShown) row[outerRight - 1] = edge;
     }
     target.changed = true;
 }
 
 void FillEdgeRing(HDC handle, const RECT& ring, COLORREF topLeft, COLORREF bottomRight) {
-    DeviceContext* dc = DeviceContextFromHandle(handle);
-    if (!dc || ring.right <= ring.left || ring.bottom <= ring.top) return;
+    if (DeviceContext* dc = DeviceContextFromHandle(handle)) FillEdgeRingIn(dc, ring, topLeft, bottomRight);
+}
+
+void FillEdgeRingIn(DeviceContext* dc, const RECT& ring, COLORREF topLeft, COLORREF bottomRight) {
+    if (ring.right <= ring.left || ring.bottom <= ring.top) return;
     // The top and left lines stop one short of the far corners, which belong to the bottom and right lines.
     FillLogicalRect(dc, {ring.left, ring.top, ring.right - 1, ring.top + 1}, topLeft);
     FillLogicalRect(dc, {ring.left, ring.top, ring.left + 1, ring.bottom - 1}, topLeft);
@@ -284,7 +321,7 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
     if (!dc || !record) return nullptr;
     HGDIOBJ* slot = record->kind == GDI_BRUSH ? &dc->brush : record->kind == GDI_PEN ? &dc->pen : &dc->font;
     HGDIOBJ previous = *slot;
-    Select(slot, object);
+    Select(slot, object, record);
     return previous;
 }
 
@@ -328,9 +365,10 @@ int FillRect(HDC handle, const RECT* rect, HBRUSH brush) {
 }
 
 int FrameRect(HDC handle, const RECT* rect, HBRUSH brush) {
+    DeviceContext* dc = DeviceContextFromHandle(handle);
     COLORREF colour;
-    if (!DeviceContextFromHandle(handle) || !rect || !BrushColour(brush, &colour)) return 0;
-    FillEdgeRing(handle, *rect, colour, colour);
+    if (!dc || !rect || !BrushColour(brush, &colour)) return 0;
+    FillEdgeRingIn(dc, *rect, colour, colour);
     return 1;
 }
 
@@ -340,14 +378,14 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
     if (right < left) std::swap(left, right);
     if (bottom < top) std::swap(top, bottom);
     const GdiObject* pen = GdiObjectFromHandle(dc->pen);
-    const bool outlined = pen && !pen->hollow;
     COLORREF inside;
+    const bool filled = BrushColour(dc->brush, &inside);
     // The pen's outline lies on the rectangle's edge, right and bottom exclusive; the brush fills within.
-    if (BrushColour(dc->brush, &inside)) {
-        const int inset = outlined ? 1 : 0;
-        FillLogicalRect(dc, {left + inset, top + inset, right - inset, bottom - inset}, inside);
+    if (pen && !pen->hollow) {
+        FillOutlinedRect(dc, {left, top, right, bottom}, pen->colour, filled ? &inside : nullptr);
+    } else if (filled) {
+        FillLogicalRect(dc, {left, top, right, bottom}, inside);
     }
-    if (outlined) FillEdgeRing(handle, {left, top, right, bottom}, pen->colour, pen->colour);
     return TRUE;
 }
 

@@ -65,5 +65,7 @@ int LiveGdiObjectCount();
 void FillLogicalRect(DeviceContext* dc, const RECT& rect, COLORREF colour);
 // Fills one ring of a 3-D edge: its top and left lines in one colour, its bottom and right lines in another.
 void FillEdgeRing(HDC dc, const RECT& ring, COLORREF topLeft, COLORREF bottomRight);
+// The same on a context already looked up.
+void FillEdgeRingIn(DeviceContext* dc, const RECT& ring, COLORREF topLeft, COLORREF bottomRight);
 // Sets one pixel given in logical coordinates when it lies inside the clip.
 void PutLogicalPixel(DeviceContext* dc, int x, int y, COLORREF colour);
