@@ -1,50 +1,106 @@
 #!/usr/bin/env bash
-# Builds gravola.exe and plays it under Wine from a per-user folder that keeps gravola.ini between runs.
+# Builds and plays Gravola from a per-user folder that keeps gravola.ini: the native program, or gravola.exe under
+# Wine with --wine. Both keep the same record.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
+
+usage() {
+    echo "usage: bash scripts/play.sh [--wine]   (the native program, or gravola.exe under Wine)" >&2
+    exit 2
+}
+mode=native
+case $# in
+0) ;;
+1) [[ $1 == --wine ]] && mode=wine || usage ;;
+*) usage ;;
+esac
+
+# Said before anything is installed or built, so a session without a desktop learns it in one line.
+if [[ $mode == wine && -z ${DISPLAY:-} ]]; then
+    echo "play.sh: no X display (DISPLAY is not set), which Wine needs: run this from a desktop session" >&2
+    exit 1
+fi
+if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
+    echo "play.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): run this from a desktop session" >&2
+    exit 1
+fi
+
+# The installed launcher keeps the record in the same folder, so either way of playing sees one best score.
+if [[ ${XDG_DATA_HOME:-} == /* ]]; then
+    data_dir=$XDG_DATA_HOME/gravola
+else
+    data_dir=$HOME/.local/share/gravola
+fi
 
 bash scripts/install-deps.sh
 
 cores=$(nproc)
 jobs=$((cores < 4 ? cores : 4))
 
-echo "== Building the host tools (icon and sound cues)"
-cmake -S . -B build/native
-cmake --build build/native -j"$jobs" --target gravola_assets
-
-echo "== Building gravola.exe"
-cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DGRAVOLA_HOST_BUILD="$source_dir/build/native"
-cmake --build build/windows -j"$jobs" --target gravola
-
-exe="$source_dir/build/windows/shell/gravola.exe"
-if [ ! -f "$exe" ]; then
-    echo "play.sh: the build made no $exe" >&2
+# The native game is played optimised, from a build of its own; gravola.exe shares the test builds' host tools.
+if [[ $mode == native ]]; then
+    host_build=build/release
+    cmake -S . -B "$host_build" -DCMAKE_BUILD_TYPE=Release
+else
+    host_build=build/native
+    cmake -S . -B "$host_build"
+fi
+cues=$source_dir/$host_build/assets
+if [[ $mode == native ]]; then
+    echo "== Building the native gravola"
+    cmake --build "$host_build" -j"$jobs" --target gravola gravola_assets
+    program=$source_dir/$host_build/gravola
+else
+    echo "== Building the host tools (icon and sound cues)"
+    cmake --build "$host_build" -j"$jobs" --target gravola_assets
+    echo "== Building gravola.exe"
+    cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+        -DGRAVOLA_HOST_BUILD="$source_dir/build/native"
+    cmake --build build/windows -j"$jobs" --target gravola
+    program=$source_dir/build/windows/shell/gravola.exe
+fi
+if [[ ! -f $program ]]; then
+    echo "play.sh: the build made no $program" >&2
     exit 1
 fi
 
-# The game reads and writes gravola.ini and finds its sounds in the current directory.
-data_dir="${XDG_DATA_HOME:-$HOME/.local/share}/gravola"
+# The game reads and writes gravola.ini and finds its sounds in the current directory; the cues follow the build.
 mkdir -p "$data_dir"
 for cue in aha.wav dn.wav down.wav end.wav; do
-    cp "$source_dir/build/native/assets/$cue" "$data_dir/$cue"
+    cp "$cues/$cue" "$data_dir/$cue"
 done
+cd "$data_dir"
 
-if [ -z "${DISPLAY:-}" ]; then
-    echo "play.sh: gravola.exe is built, but there is no DISPLAY to show it on; run this from a desktop session." >&2
-    exit 1
+if [[ $mode == native ]]; then
+    # Only a real display will do: without one SDL would draw off screen, and the game would run unseen.
+    if [[ -z ${SDL_VIDEODRIVER:-} ]]; then
+        drivers=()
+        [[ -n ${DISPLAY:-} ]] && drivers+=(x11)
+        [[ -n ${WAYLAND_DISPLAY:-} ]] && drivers+=(wayland)
+        SDL_VIDEODRIVER=$(IFS=,; echo "${drivers[*]}")
+        export SDL_VIDEODRIVER
+    fi
+    echo "== Playing the native gravola; the best score is kept in $data_dir/gravola.ini"
+    exec "$program"
 fi
 
 # A prefix of its own, reporting Windows 98, so the program's warning about Windows NT does not greet every start.
 export WINEPREFIX="$data_dir/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
     echo "== Preparing the Wine prefix $WINEPREFIX (once)"
     wineboot -i
 fi
+# The classic bitmap faces, so the program's text looks as on Windows rather than in an anti-aliased stand-in.
+fonts=$WINEPREFIX/drive_c/windows/Fonts
+if [[ ! -f $fonts/system.ttf ]]; then
+    mkdir -p "$fonts"
+    cp /usr/share/wine/fonts/* "$fonts/"
+    wineserver -k || true  # a running wineserver keeps the font list it read at boot
+    wineserver -w
+fi
 winecfg -v win98
-
-cd "$data_dir"
-echo "== Playing; the best score is kept in $data_dir/gravola.ini"
-exec wine "$exe"
+echo "== Playing gravola.exe under Wine; the best score is kept in $data_dir/gravola.ini"
+exec wine "$program"
