@@ -11,6 +11,7 @@ packages=(
     libx11-dev libxtst-dev                        # the test driver's X11 access
     libsdl2-dev libfreetype-dev fonts-wine        # the native program: its window, text and faces
     desktop-file-utils libpng-dev                 # checking the installed desktop entry and icon pictures
+    libbenchmark-dev                              # the paint benchmark of scripts/bench.sh
 )
 
 missing=()

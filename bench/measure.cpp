@@ -1,0 +1,478 @@
+// Measures the native gravola and gravola.exe under Wine on one X server: start-up to the first picture, CPU, memory.
+//
+//   gravola_measure --native PROGRAM --wine-exe EXE --sounds DIR [--starts N] [--seconds S]
+//
+// Runs inside a Wine session (DISPLAY and WINEPREFIX set, the prefix booted and reporting a 9x version).
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "player.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kClientWidth = 194;
+constexpr int kClientHeight = 406;
+
+struct Options {
+    std::string native, wineExe, sounds;
+    int starts = 5;
+    double seconds = 30;
+};
+
+enum class Kind { kNative, kWineServerUp, kWineCold };
+
+struct Launch {
+    Kind kind;
+    std::string workDir;
+    pid_t pid = -1;
+};
+
+Display* grabDisplay = nullptr;
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+// A digest of the client area's pixels, or 0 when the grab failed.
+std::uint64_t ClientDigest(Point origin) {
+    XImage* image = XGetImage(grabDisplay, DefaultRootWindow(grabDisplay), origin.x, origin.y, kClientWidth,
+                              kClientHeight, AllPlanes, ZPixmap);
+    if (!image) return 0;
+    std::uint64_t digest = 14695981039346656037ull;
+    for (int y = 0; y < kClientHeight; ++y) {
+        for (int x = 0; x < kClientWidth; ++x) {
+            digest ^= XGetPixel(image, x, y) & 0xFFFFFF;
+            digest *= 1099511628211ull;
+        }
+    }
+    XDestroyImage(image);
+    return digest == 0 ? 1 : digest;
+}
+
+std::string MakeWorkDir(const std::string& sounds) {
+    std::string pattern = (fs::temp_directory_path() / "gravola-measure.XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return "";
+    for (const char* cue : {"aha.wav", "dn.wav", "down.wav", "end.wav"}) {
+        std::error_code ignored;
+        fs::copy_file(fs::path(sounds) / cue, fs::path(pattern) / cue, ignored);
+    }
+    return pattern;
+}
+
+Launch Start(Kind kind, const Options& options) {
+    Launch launch{kind, MakeWorkDir(options.sounds)};
+    launch.pid = fork();
+    if (launch.pid == 0) {
+        if (chdir(launch.workDir.c_str()) != 0) _exit(126);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        if (kind == Kind::kNative) {
+            execl(options.native.c_str(), "gravola", static_cast<char*>(nullptr));
+        } else {
+            execlp("wine", "wine", options.wineExe.c_str(), static_cast<char*>(nullptr));
+        }
+        _exit(127);
+    }
+    return launch;
+}
+
+void RunQuietly(const char* const* argv) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        execvp(argv[0], const_cast<char* const*>(argv));
+        _exit(127);
+    }
+    if (pid > 0) waitpid(pid, nullptr, 0);
+}
+
+void Stop(Launch& launch) {
+    if (launch.pid > 0) {
+        kill(launch.pid, SIGTERM);
+        waitpid(launch.pid, nullptr, 0);
+        launch.pid = -1;
+    }
+    if (launch.kind == Kind::kWineCold) {
+        const char* wait[] = {"wineserver", "-w", nullptr};
+        RunQuietly(wait);  // until the server and its services have gone, so the next start boots them again
+    }
+    Sleep(0.3);  // the X server takes the window down
+    std::error_code ignored;
+    fs::remove_all(launch.workDir, ignored);
+}
+
+// Where the client area lies once the first picture is up: the well's frame marks its top-left corner.
+bool FindClientOrigin(Point* origin, double seconds) {
+    return WaitUntil([&] {
+        std::optional<Point> found = FindWellOrigin(TakeScreenshot());
+        if (found) *origin = *found;
+        return found.has_value();
+    }, seconds);
+}
+
+// Seconds from exec until the client area first showed the picture it then kept for a second and a half.
+double TimeToFirstPicture(Kind kind, const Options& options, Point origin) {
+    struct Sample {
+        double at;
+        std::uint64_t digest;
+    };
+    std::vector<Sample> samples;
+    const Clock::time_point start = Clock::now();
+    Launch launch = Start(kind, options);
+    double steadySince = 0;
+    while (SecondsSince(start) < 30) {
+        Sample sample{SecondsSince(start), ClientDigest(origin)};
+        if (samples.empty() || samples.back().digest != sample.digest) steadySince = sample.at;
+        samples.push_back(sample);
+        if (FindWindowByTitle(kMainTitle) && sample.at - steadySince > 1.5) break;
+        Sleep(0.001);
+    }
+    Stop(launch);
+    const std::uint64_t steady = samples.back().digest;
+    for (const Sample& sample : samples)
+        if (sample.digest == steady) return sample.at;
+    return -1;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+std::vector<pid_t> AllPids() {
+    std::vector<pid_t> pids;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (!name.empty() && std::all_of(name.begin(), name.end(), ::isdigit)) pids.push_back(std::stoi(name));
+    }
+    return pids;
+}
+
+pid_t ParentOf(pid_t pid) {
+    const std::string stat = ReadWhole("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    int parent = 0;
+    if (close != std::string::npos) std::sscanf(stat.c_str() + close + 1, " %*c %d", &parent);
+    return parent;
+}
+
+// The processes the program needs: the native program and its children, or every process of the Wine prefix
+// (the program, the wineserver and the services it starts), found by the WINEPREFIX in their environment.
+std::vector<pid_t> ProgramProcesses(const Launch& launch) {
+    std::vector<pid_t> found;
+    const std::vector<pid_t> pids = AllPids();
+    if (launch.kind == Kind::kNative) {
+        std::set<pid_t> family = {launch.pid};
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (pid_t pid : pids)
+                if (!family.count(pid) && family.count(ParentOf(pid))) grew = family.insert(pid).second;
+        }
+        return {family.begin(), family.end()};
+    }
+    const char* prefix = std::getenv("WINEPREFIX");
+    const std::string marker = std::string(1, '\0') + "WINEPREFIX=" + (prefix ? prefix : "") + '\0';
+    for (pid_t pid : pids) {
+        std::error_code error;
+        const std::string exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
+        if (error || exe.find("wine") == std::string::npos) continue;  // the loader, preloader or wineserver
+        const std::string environment = '\0' + ReadWhole("/proc/" + std::to_string(pid) + "/environ") + '\0';
+        if (environment.find(marker) != std::string::npos) found.push_back(pid);
+    }
+    return found;
+}
+
+// The X server serving DISPLAY: the Xvfb whose arguments name its display number.
+pid_t XServerProcess() {
+    const char* display = std::getenv("DISPLAY");
+    const std::string number = display ? display : "";
+    for (pid_t pid : AllPids()) {
+        const std::string command = ReadWhole("/proc/" + std::to_string(pid) + "/cmdline");
+        if (command.rfind("Xvfb", 0) != 0 && command.find("/Xvfb") == std::string::npos) continue;
+        std::stringstream arguments(command);
+        for (std::string argument; std::getline(arguments, argument, '\0');)
+            if (argument == number) return pid;
+    }
+    return -1;
+}
+
+// User plus system time of a whole process, all its threads, in clock ticks; -1 once it is gone.
+long CpuTicks(pid_t pid) {
+    const std::string stat = ReadWhole("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    unsigned long user = 0, system = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user,
+                    &system) != 2)
+        return -1;
+    return static_cast<long>(user + system);
+}
+
+long StatusKilobytes(pid_t pid, const char* field) {
+    std::istringstream status(ReadWhole("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+    return 0;
+}
+
+long PssKilobytes(pid_t pid) {
+    std::istringstream rollup(ReadWhole("/proc/" + std::to_string(pid) + "/smaps_rollup"));
+    for (std::string line; std::getline(rollup, line);)
+        if (line.rfind("Pss:", 0) == 0) return std::atol(line.c_str() + 4);
+    return 0;
+}
+
+struct Usage {
+    double programCpuPercent = 0;
+    double xServerCpuPercent = 0;
+    long peakPssKilobytes = 0;
+    std::set<std::string> names;
+};
+
+std::string NameOf(pid_t pid) {
+    std::string name = ReadWhole("/proc/" + std::to_string(pid) + "/comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    return name;
+}
+
+// CPU of the program's processes over the window, in % of one core; each process is sampled twice a second,
+// and one that starts meanwhile counts from zero. The action runs once a second, for a few keys.
+Usage MeasureWindow(const Launch& launch, double seconds, const std::function<void(int second)>& action) {
+    std::map<pid_t, std::pair<long, long>> ticks;  // first and last reading
+    auto sample = [&](bool atStart) {
+        long pss = 0;
+        for (pid_t pid : ProgramProcesses(launch)) {
+            const long now = CpuTicks(pid);
+            if (now < 0) continue;
+            auto [entry, fresh] = ticks.try_emplace(pid, atStart ? now : 0, now);
+            entry->second.second = now;
+            pss += PssKilobytes(pid);
+        }
+        return pss;
+    };
+    Usage usage;
+    const pid_t xServer = XServerProcess();
+    const long xStart = CpuTicks(xServer);
+    const Clock::time_point start = Clock::now();
+    usage.peakPssKilobytes = sample(true);
+    int nextSecond = 1;
+    while (SecondsSince(start) < seconds) {
+        Sleep(0.5);
+        usage.peakPssKilobytes = std::max(usage.peakPssKilobytes, sample(false));
+        if (SecondsSince(start) >= nextSecond) action(nextSecond++);
+    }
+    const double wall = SecondsSince(start);
+    const double tick = 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    long used = 0;
+    for (const auto& [pid, reading] : ticks) {
+        used += reading.second - reading.first;
+        usage.names.insert(NameOf(pid));
+    }
+    usage.programCpuPercent = 100.0 * static_cast<double>(used) * tick / wall;
+    usage.xServerCpuPercent = 100.0 * static_cast<double>(CpuTicks(xServer) - xStart) * tick / wall;
+    return usage;
+}
+
+struct Figures {
+    std::vector<double> firstPictures;  // seconds, one a start
+    Usage idle, playing;
+    long peakHwmKilobytes = 0;
+    bool played = false;
+    std::string failure;
+};
+
+int FallingCells(Point origin) {
+    const Screenshot shot = TakeScreenshot();
+    int cells = 0;
+    for (int row = 0; row < 20; ++row)
+        for (int column = 0; column < 10; ++column)
+            if (shot.At(origin.x + column * 15 + 7, origin.y + row * 15 + 7) != kBlack) ++cells;
+    return cells;
+}
+
+// A start to find the client area, counted starts to the first picture, then one run idle and one playing.
+Figures Measure(Kind kind, const Options& options, bool withUsage) {
+    Figures figures;
+    Point origin{0, 0};
+    {
+        Launch warmUp = Start(kind, options);
+        const bool shown = FindClientOrigin(&origin, 60);
+        Sleep(1);
+        Stop(warmUp);
+        if (!shown) {
+            figures.failure = "no game window with its well appeared";
+            return figures;
+        }
+    }
+    for (int start = 0; start < options.starts; ++start)
+        figures.firstPictures.push_back(TimeToFirstPicture(kind, options, origin));
+    if (!withUsage) return figures;
+
+    Launch launch = Start(kind, options);
+    if (!FindClientOrigin(&origin, 60)) {
+        Stop(launch);
+        figures.failure = "the game window did not come back";
+        return figures;
+    }
+    Sleep(2);  // past the start-up, to the idle program
+    figures.idle = MeasureWindow(launch, options.seconds, [](int) {});
+
+    if (std::optional<unsigned long> window = FindWindowByTitle(kMainTitle)) FocusWindow(*window);
+    TapWithModifier("Alt_L", "g");
+    TapKey("n");
+    figures.played = WaitUntil([&] { return FallingCells(origin) == 4; }, 10);
+    const char* keys[] = {"Left", "Right", "Up", "Left", "Right"};
+    figures.playing = MeasureWindow(launch, options.seconds, [&](int second) {
+        if (second % 6 == 0) TapKey(keys[(second / 6) % 5]);
+    });
+    for (pid_t pid : ProgramProcesses(launch)) figures.peakHwmKilobytes += StatusKilobytes(pid, "VmHWM:");
+    Stop(launch);
+    return figures;
+}
+
+bool ParseOptions(int argc, char** argv, Options* options) {
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i], value = argv[i + 1];
+        if (name == "--native") options->native = value;
+        else if (name == "--wine-exe") options->wineExe = value;
+        else if (name == "--sounds") options->sounds = value;
+        else if (name == "--starts") options->starts = std::max(1, std::atoi(value.c_str()));
+        else if (name == "--seconds") options->seconds = std::max(1.0, std::atof(value.c_str()));
+        else return false;
+    }
+    return !options->native.empty() && !options->wineExe.empty() && !options->sounds.empty();
+}
+
+std::string Milliseconds(const Figures& figures) {
+    if (figures.firstPictures.empty()) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", 1000 * Median(figures.firstPictures));
+    return text;
+}
+
+std::string Fixed(double value, const char* format) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+void PrintRow(const char* what, const std::string& native, const std::string& wine, const std::string& ratio) {
+    std::printf("| %-44s | %12s | %12s | %10s |\n", what, native.c_str(), wine.c_str(), ratio.c_str());
+}
+
+std::string Megabytes(long kilobytes) { return Fixed(static_cast<double>(kilobytes) / 1024.0, "%.1f"); }
+
+std::string Ratio(double native, double wine) {
+    return wine > 0 ? Fixed(native / wine, "%.3f") : "-";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, &options)) {
+        std::fprintf(stderr, "usage: %s --native PROGRAM --wine-exe EXE --sounds DIR [--starts N] [--seconds S]\n",
+                     argv[0]);
+        return 2;
+    }
+    if (!ConnectToDisplay() || !(grabDisplay = XOpenDisplay(nullptr))) {
+        std::fprintf(stderr, "gravola_measure: no X display\n");
+        return 2;
+    }
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+
+    // The wineserver stays up between the Wine starts of the first run; the second run lets it go each time.
+    const char* persistent[] = {"wineserver", "-p", nullptr};
+    RunQuietly(persistent);
+    std::printf("Measuring the native program...\n");
+    std::fflush(stdout);
+    const Figures native = Measure(Kind::kNative, options, true);
+    std::printf("Measuring gravola.exe under Wine, its wineserver already running...\n");
+    std::fflush(stdout);
+    const Figures wine = Measure(Kind::kWineServerUp, options, true);
+    const char* kill[] = {"wineserver", "-k", nullptr};
+    RunQuietly(kill);
+    const char* wait[] = {"wineserver", "-w", nullptr};
+    RunQuietly(wait);
+    std::printf("Measuring gravola.exe under Wine, each start booting its wineserver...\n");
+    std::fflush(stdout);
+    const Figures wineCold = Measure(Kind::kWineCold, options, false);
+
+    for (const Figures* figures : {&native, &wine, &wineCold})
+        if (!figures->failure.empty()) std::printf("failed: %s\n", figures->failure.c_str());
+    auto each = [](const Figures& figures) {
+        std::string text;
+        for (double seconds : figures.firstPictures) text += Fixed(1000 * seconds, " %.0f");
+        return text;
+    };
+    std::printf("\nfirst-picture times of each start (ms): native%s; Wine, server up%s; Wine, cold%s\n",
+                each(native).c_str(), each(wine).c_str(), each(wineCold).c_str());
+    std::printf("Wine processes counted: ");
+    for (const std::string& name : wine.playing.names) std::printf("%s ", name.c_str());
+    std::printf("\n");
+    if (!native.played || !wine.played) std::printf("warning: New did not show a falling piece on both\n");
+
+    std::printf("\n");
+    PrintRow("measure", "native", "Wine", "native/Wine");
+    std::printf("|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(14, '-').c_str(),
+                std::string(14, '-').c_str(), std::string(12, '-').c_str());
+    const double nativeStart = native.firstPictures.empty() ? 0 : Median(native.firstPictures);
+    const double wineStart = wine.firstPictures.empty() ? 0 : Median(wine.firstPictures);
+    const double coldStart = wineCold.firstPictures.empty() ? 0 : Median(wineCold.firstPictures);
+    PrintRow(("first picture, ms, median of " + std::to_string(options.starts) + " (server up)").c_str(),
+             Milliseconds(native), Milliseconds(wine), Ratio(nativeStart, wineStart));
+    PrintRow("first picture, ms, median (Wine booting its server)", Milliseconds(native), Milliseconds(wineCold),
+             Ratio(nativeStart, coldStart));
+    PrintRow("CPU idle before New, % of a core", Fixed(native.idle.programCpuPercent, "%.2f"),
+             Fixed(wine.idle.programCpuPercent, "%.2f"), Ratio(native.idle.programCpuPercent, wine.idle.programCpuPercent));
+    PrintRow("CPU playing, % of a core", Fixed(native.playing.programCpuPercent, "%.2f"),
+             Fixed(wine.playing.programCpuPercent, "%.2f"),
+             Ratio(native.playing.programCpuPercent, wine.playing.programCpuPercent));
+    PrintRow("X server CPU idle, % of a core (not in the above)", Fixed(native.idle.xServerCpuPercent, "%.2f"),
+             Fixed(wine.idle.xServerCpuPercent, "%.2f"), "");
+    PrintRow("X server CPU playing, % of a core", Fixed(native.playing.xServerCpuPercent, "%.2f"),
+             Fixed(wine.playing.xServerCpuPercent, "%.2f"), "");
+    PrintRow("peak memory, MB, sum of VmHWM", Megabytes(native.peakHwmKilobytes),
+             Megabytes(wine.peakHwmKilobytes),
+             Ratio(static_cast<double>(native.peakHwmKilobytes), static_cast<double>(wine.peakHwmKilobytes)));
+    const long nativePss = std::max(native.idle.peakPssKilobytes, native.playing.peakPssKilobytes);
+    const long winePss = std::max(wine.idle.peakPssKilobytes, wine.playing.peakPssKilobytes);
+    PrintRow("peak memory, MB, sampled sum of PSS", Megabytes(nativePss), Megabytes(winePss),
+             Ratio(static_cast<double>(nativePss), static_cast<double>(winePss)));
+    return native.failure.empty() && wine.failure.empty() && wineCold.failure.empty() ? 0 : 1;
+}

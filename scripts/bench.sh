@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds in release mode and measures, on one X server, the native gravola against gravola.exe under Wine: the first
+# picture, CPU idle and playing, peak memory; then the cost of one paint on the headless backend. No test: figures.
+#
+#   bash scripts/bench.sh [--starts N] [--seconds S]   (defaults: 5 starts, 30 s idle and 30 s playing)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+
+bash scripts/install-deps.sh
+
+cores=$(nproc)
+jobs=$((cores < 4 ? cores : 4))
+
+echo "== Building the native program and the benchmarks (release)"
+cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DGRAVOLA_BENCH=ON >/dev/null
+cmake --build build/bench -j"$jobs" --target gravola gravola_assets paint_bench gravola_measure
+echo "== Building gravola.exe (release)"
+cmake -S . -B build/bench-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
+    -DGRAVOLA_HOST_BUILD="$source_dir/build/bench" >/dev/null
+cmake --build build/bench-windows -j"$jobs" --target gravola
+
+echo "== The machine"
+model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+echo "$model, $cores logical cores, $(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo)," \
+    "$(. /etc/os-release && echo "$PRETTY_NAME"), $(wine --version)"
+
+echo "== Start-up, CPU and memory on one Xvfb, gravola.exe in a booted prefix reporting Windows 98"
+GRAVOLA_SESSION_WINDOWS_VERSION=win98 bash tests/wine/session.sh \
+    build/bench/bench/gravola_measure --native "$source_dir/build/bench/gravola" \
+    --wine-exe "$source_dir/build/bench-windows/shell/gravola.exe" --sounds "$source_dir/build/bench/assets" "$@"
+
+echo "== One paint of the game window and the frame it hands over, on the headless backend"
+build/bench/bench/paint_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
