@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
+#include <vector>
 #include <utility>
 
 #include "gdi_internal.h"
@@ -16,7 +16,8 @@ namespace {
 template <typename Record>
 class HandleTable {
 public:
-    explicit HandleTable(std::uintptr_t kind) : kind_(kind) {}
+    // Room for every slot a handle can name, so records never move; only the pages used are ever touched.
+    explicit HandleTable(std::uintptr_t kind) : kind_(kind) { slots_.reserve(kSlotMask + 1); }
 
     // 0 when every slot is taken, as the platform refuses more objects than its table holds.
     std::uintptr_t Add(const Record& record) {
@@ -67,7 +68,7 @@ private:
     static constexpr std::uintptr_t kLowBits = 0xF;
 
     std::uintptr_t kind_;
-    std::deque<Slot> slots_;  // a deque, so records stay where they are while others are added
+    std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
 };
 
