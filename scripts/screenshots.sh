@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Plays the native gravola on a private X server and makes the README's pictures in docs/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+cores=$(nproc)
+jobs=$((cores < 4 ? cores : 4))
+cmake -S . -B build/native >/dev/null
+cmake --build build/native -j"$jobs" --target gravola gravola_assets gravola_screenshots
+mkdir -p docs
+build/native/tools/gravola_screenshots build/native/gravola build/native/assets docs

@@ -1,0 +1,163 @@
+// Plays the native gravola on a private X server and saves the README's pictures as PNGs: the first picture, a
+// game in progress and the Name dialog after it.
+//
+//   gravola_screenshots PROGRAM SOUNDS_DIR OUTPUT_DIR
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "player.h"
+#include "private_xvfb.h"
+
+namespace {
+
+// Small enough that the centred Name dialog lies over the main window, as on the classic 640 x 480 desktop.
+constexpr int kScreenWidth = 400;
+constexpr int kScreenHeight = 480;
+
+// Writes the screen's pixels inside the bounds as RGBA: those inside one of the windows opaque, the rest clear.
+bool WritePng(const std::string& path, const Screenshot& shot, Rect bounds, const std::vector<Rect>& windows) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<std::size_t>(width) * 4);
+    for (int y = bounds.top; y < bounds.bottom; ++y) {
+        for (int x = bounds.left; x < bounds.right; ++x) {
+            const bool shown = std::any_of(windows.begin(), windows.end(), [&](const Rect& window) {
+                return x >= window.left && x < window.right && y >= window.top && y < window.bottom;
+            });
+            const Colour colour = shot.At(x, y);
+            png_byte* pixel = &row[static_cast<std::size_t>(x - bounds.left) * 4];
+            pixel[0] = static_cast<png_byte>(colour >> 16);
+            pixel[1] = static_cast<png_byte>(colour >> 8);
+            pixel[2] = static_cast<png_byte>(colour);
+            pixel[3] = shown ? 0xFF : 0x00;
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+// Saves the windows with these titles, cut to the rectangle around them.
+bool SaveWindows(const std::string& path, const std::vector<std::string>& titles) {
+    std::vector<Rect> windows;
+    for (const std::string& title : titles) {
+        std::optional<Rect> window = WindowRectByTitle(title);
+        if (!window) {
+            std::fprintf(stderr, "gravola_screenshots: no window titled %s\n", title.c_str());
+            return false;
+        }
+        windows.push_back(*window);
+    }
+    Rect bounds = windows.front();
+    for (const Rect& window : windows) {
+        bounds = {std::min(bounds.left, window.left), std::min(bounds.top, window.top),
+                  std::max(bounds.right, window.right), std::max(bounds.bottom, window.bottom)};
+    }
+    if (!WritePng(path, TakeScreenshot(kScreenWidth, kScreenHeight), bounds, windows)) {
+        std::fprintf(stderr, "gravola_screenshots: cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("%s\n", path.c_str());
+    return true;
+}
+
+// Cells of the well that are not black: the falling piece and the stack.
+int FilledCells(Point origin) {
+    const Screenshot shot = TakeScreenshot(kScreenWidth, kScreenHeight);
+    int cells = 0;
+    for (int row = 0; row < 20; ++row)
+        for (int column = 0; column < 10; ++column)
+            if (shot.At(origin.x + column * 15 + 7, origin.y + row * 15 + 7) != kBlack) ++cells;
+    return cells;
+}
+
+void HoldKey(const char* keysym, double seconds) {
+    PressKey(keysym);
+    Settle(seconds);
+    ReleaseKey(keysym);
+}
+
+// A few pieces dropped to either side and turned, then one left falling in the upper well.
+void PlaySomePieces(Point origin) {
+    const struct {
+        const char* shift;
+        int shifts;
+        int turns;
+    } pieces[] = {{"Left", 4, 0}, {"Right", 3, 1}, {"Left", 1, 2}, {"Right", 1, 0}, {"Left", 3, 1}, {"Right", 4, 3}};
+    for (const auto& piece : pieces) {
+        for (int turn = 0; turn < piece.turns; ++turn) TapKey("Up");
+        for (int shift = 0; shift < piece.shifts; ++shift) TapKey(piece.shift);
+        const int before = FilledCells(origin);
+        // Down held until the piece has locked and the next one shows at the top.
+        PressKey("Down");
+        WaitUntil([&] { return FilledCells(origin) >= before + 4; }, 10);
+        ReleaseKey("Down");
+        Settle(0.2);
+    }
+    HoldKey("Down", 0.3);
+    Settle(0.3);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s PROGRAM SOUNDS_DIR OUTPUT_DIR\n", argv[0]);
+        return 2;
+    }
+    const std::string problem = StartPrivateXvfb(kScreenWidth, kScreenHeight);
+    if (!problem.empty() || !ConnectToDisplay()) {
+        std::fprintf(stderr, "gravola_screenshots: %s\n", problem.empty() ? "the X server does not answer" : problem.c_str());
+        return 1;
+    }
+    setenv("GRAVOLA_SOUNDS", std::filesystem::absolute(argv[2]).c_str(), 1);
+    const std::string output = argv[3];
+    DisableKeyRepeat();
+    // The program starts in a working directory of its own, so its path must not be relative.
+    Program program = StartNativeProgram(std::filesystem::absolute(argv[1]).string(), "");
+    std::optional<Point> origin;
+    WaitUntil([&] { return (origin = FindWellOrigin(TakeScreenshot(kScreenWidth, kScreenHeight))).has_value(); }, 20);
+    std::optional<unsigned long> window = FindWindowByTitle(kMainTitle);
+    if (!origin || !window) {
+        std::fprintf(stderr, "gravola_screenshots: the game window did not appear\n%s", ProgramOutput(program).c_str());
+        StopProgram(program);
+        return 1;
+    }
+    Settle(0.5);
+    bool saved = SaveWindows(output + "/first-picture.png", {kMainTitle});
+
+    FocusWindow(*window);
+    TapWithModifier("Alt_L", "g");
+    TapKey("n");
+    PlaySomePieces(*origin);
+    saved = saved && SaveWindows(output + "/game-in-progress.png", {kMainTitle});
+
+    PressKey("Down");
+    const bool ended = WaitUntil([] { return FindWindowByTitle("Name:").has_value(); }, 60);
+    ReleaseKey("Down");
+    Settle(0.5);
+    saved = saved && ended && SaveWindows(output + "/name-dialog.png", {kMainTitle, "Name:"});
+    if (!ended) std::fprintf(stderr, "gravola_screenshots: the game did not end in the Name dialog\n");
+    StopProgram(program);
+    return saved ? 0 : 1;
+}
