@@ -41,9 +41,14 @@ struct SdlBackend {
     SDL_AudioDeviceID audioDevice;
     SDL_AudioSpec audioSpec;
     std::vector<std::uint8_t> convertedSound;
+    std::uint64_t lastPump;  // when the X connection was last read, in microseconds
 };
 
-SdlBackend backend = {false, 0, 1, 0, {}, {}, AUDIO_UNTRIED, 0, {}, {}};
+SdlBackend backend = {false, 0, 1, 0, {}, {}, AUDIO_UNTRIED, 0, {}, {}, 0};
+
+// The layer looks for input several times each time it wakes, and every SDL pump reads the display connection
+// with a system call or more: within this long the events SDL already holds are answer enough.
+constexpr std::uint64_t kPumpIntervalMicroseconds = 1000;
 
 int CurrentScale() {
     return backend.scale > 0 ? backend.scale : 1;
@@ -322,8 +327,13 @@ std::uint64_t BackendNow() {
 }
 
 bool BackendPollEvent(BackendEvent* event) {
+    const std::uint64_t now = BackendNow();
+    if (backend.lastPump == 0 || now - backend.lastPump >= kPumpIntervalMicroseconds) {
+        SDL_PumpEvents();
+        backend.lastPump = now;
+    }
     SDL_Event sdl;
-    while (SDL_PollEvent(&sdl) == 1) {
+    while (SDL_PeepEvents(&sdl, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         if (TranslateEvent(sdl, event)) {
             return true;
         }
@@ -452,6 +462,7 @@ bool BackendPlaySound(const std::int16_t* samples, std::size_t frames, int rate,
 void BackendSetClipboardText(const std::string& text) {
     if (backend.videoUp) {
         SDL_SetClipboardText(Utf8FromWindows1252(text).c_str());
+        backend.lastPump = 0;  // the claim on the clipboard goes out with the next look for input, however soon
     }
 }
 
