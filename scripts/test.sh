@@ -17,7 +17,7 @@ ctest --test-dir build/native -j"$jobs" --output-on-failure
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer, with the fuzz target"
 CC=clang CXX=clang++ cmake -S . -B build/sanitize -DGRAVOLA_WERROR=ON -DGRAVOLA_SANITIZE=ON
 cmake --build build/sanitize -j"$jobs"
-LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" ctest --test-dir build/sanitize -j"$jobs" --output-on-failure
+LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" ctest --test-dir build/sanitize -j"$jobs" --output-on-failure
 
 echo "== Windows build, tested under Wine"
 cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \

@@ -37,12 +37,18 @@ pwd >"$stub_note"
 exit 7
 STUB
 
+# A sanitizer build's settings go with the clean environment, so its known leak suppressions still apply.
+clean_env=(env -i PATH="$PATH")
+for setting in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+    [[ -n ${!setting:-} ]] && clean_env+=("$setting=${!setting}")
+done
+
 # Runs a launcher in a clean environment of the given variables; sets rc, out and err.
 run_launcher() {
     local which=$1
     shift
     rm -f "$stub_note"
-    env -i PATH="$PATH" "$@" timeout 30 "$which" >"$work/out" 2>"$work/err"
+    "${clean_env[@]}" "$@" timeout 30 "$which" >"$work/out" 2>"$work/err"
     rc=$?
     out=$(cat "$work/out")
     err=$(cat "$work/err")
@@ -115,7 +121,7 @@ else
 
     # A first start on a desktop: the folder is made, the cues put in, and the game window comes up from there.
     home=$work/home-x
-    env -i PATH="$PATH" HOME="$home" DISPLAY="$display" "$launcher" >"$work/out" 2>"$work/err" &
+    "${clean_env[@]}" HOME="$home" DISPLAY="$display" "$launcher" >"$work/out" 2>"$work/err" &
     game_pid=$!
     shown=no
     for _ in $(seq 150); do
@@ -139,7 +145,7 @@ else
     if ! unshare --mount true 2>/dev/null || [[ ! -d $fonts ]]; then
         echo "skipped the run without fonts: no private mount namespace to hide $fonts in"
     else
-        env -i PATH="$PATH" HOME="$work/home-f" DISPLAY="$display" \
+        "${clean_env[@]}" HOME="$work/home-f" DISPLAY="$display" \
             unshare --mount sh -c 'mount --bind "$1" "$2" && exec timeout 30 "$3"' - "$work/no-fonts" "$fonts" \
             "$launcher" >"$work/out" 2>"$work/err"
         rc=$?
