@@ -134,6 +134,7 @@ TEST_F(GravolaTest, UnderWindows98BothProgramsDrawTheSameFirstPicture) {
     ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
     const Screenshot exePicture = settledPicture();
     const Point exeCorner = origin;
+    ASSERT_GT(exePicture.Count(kStatusTextColour, OnScreen({0, 390, 194, 406})), 0) << "gravola.exe drew no status line";
     FocusOn(kMainTitle);
     TapWithModifier("Alt_L", "g");
     TapKey("x");
@@ -145,6 +146,7 @@ TEST_F(GravolaTest, UnderWindows98BothProgramsDrawTheSameFirstPicture) {
     ASSERT_GT(program.pid, 0) << "could not start " << native;
     ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
     const Screenshot nativePicture = settledPicture();
+    ASSERT_GT(nativePicture.Count(kStatusTextColour, OnScreen({0, 390, 194, 406})), 0) << "the native program drew no status line";
     EXPECT_EQ(origin, exeCorner) << "the two client areas lie at different places on the screen";
 
     const Difference difference = CompareClientAreas(exePicture, exeCorner, nativePicture, origin);
