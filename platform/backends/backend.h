@@ -57,7 +57,8 @@ void BackendPresentSurface(int surface, const std::uint32_t* pixels, int width, 
 // The usable part of the screen, in unscaled pixels.
 void BackendWorkArea(int* width, int* height);
 
-// Starts playing 16-bit PCM (copied), cutting off whatever still plays; false when there is no audio device.
+// Starts playing 16-bit PCM (copied), cutting off whatever still plays, at once or as soon as the device is open;
+// false when there is no audio device.
 bool BackendPlaySound(const std::int16_t* samples, std::size_t frames, int rate, int channels);
 
 // Puts Windows-1252 text on the desktop's clipboard.

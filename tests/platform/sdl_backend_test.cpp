@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -682,11 +683,32 @@ TEST_F(SdlBackendOnXvfb, PutsWindows1252TextOnTheClipboardAsUtf8) {
     EXPECT_EQ(BackendClipboardText(), "Caf\xE9 \x80");
 }
 
+// Whether the file holds a byte other than zero: a sample of sound rather than silence, in any format.
+bool HoldsSound(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    for (char byte; in.get(byte);)
+        if (byte != 0) return true;
+    return false;
+}
+
 TEST_F(SdlBackendOnXvfb, PlaysSoundsOnTheAudioDevice) {
+    // SDL's disk driver writes what the device plays to a file. The device is opened by the first sound, and
+    // each test runs in a process of its own, so this one's choice of driver holds.
+    const std::string played = testing::TempDir() + "gravola-played-audio.raw";
+    std::remove(played.c_str());
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
     const std::vector<std::int16_t> mono = Constant(800, 1000);
     EXPECT_TRUE(BackendPlaySound(mono.data(), mono.size(), 8000, 1));
     const std::vector<std::int16_t> stereo = Constant(800, -1000);
     EXPECT_TRUE(BackendPlaySound(stereo.data(), stereo.size() / 2, 22050, 2)) << "a second sound cutting the first";
+    const std::uint64_t deadline = BackendNow() + 10'000'000;
+    while (!HoldsSound(played) && BackendNow() < deadline) {
+        BackendEvent ignored;
+        BackendWaitEvent(BackendNow() + 20'000, &ignored);
+    }
+    EXPECT_TRUE(HoldsSound(played)) << "the device played nothing into " << played;
+    std::remove(played.c_str());
 }
 
 }  // namespace

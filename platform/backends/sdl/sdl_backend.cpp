@@ -5,7 +5,9 @@
 #include <climits>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include <fcntl.h>
@@ -27,7 +29,15 @@ struct SdlSurface {
     int frameWidth, frameHeight;
 };
 
-enum AudioState { AUDIO_UNTRIED, AUDIO_OPEN, AUDIO_MISSING };
+enum AudioState { AUDIO_UNTRIED, AUDIO_OPENING, AUDIO_OPEN, AUDIO_MISSING };
+
+// A sound asked for while the device is still being opened: it plays once the device is there.
+struct PendingSound {
+    std::vector<std::int16_t> samples;
+    std::size_t frames;
+    int rate;
+    int channels;
+};
 
 struct SdlBackend {
     bool videoUp;
@@ -37,14 +47,26 @@ struct SdlBackend {
     int scale;
     std::vector<SdlSurface> surfaces;  // by id; a destroyed surface keeps its slot with no window
     std::vector<std::uint32_t> scaledFrame;
-    AudioState audio;
-    SDL_AudioDeviceID audioDevice;
-    SDL_AudioSpec audioSpec;
-    std::vector<std::uint8_t> convertedSound;
     std::uint64_t lastPump;  // when the X connection was last read, in microseconds
 };
 
-SdlBackend backend = {false, 0, 1, 0, {}, {}, AUDIO_UNTRIED, 0, {}, {}, 0};
+SdlBackend backend = {false, 0, 1, 0, {}, {}, 0};
+
+// The audio device is opened on a thread of its own, once: a sound server may take tens of milliseconds to
+// answer, and the program plays its first cue before its first picture. The opener and the message loop share
+// what lies below, under the lock.
+struct SdlAudio {
+    std::mutex lock;
+    SDL_Thread* opener = nullptr;  // an SDL thread, which frees what SDL keeps for it when it ends
+    AudioState state = AUDIO_UNTRIED;
+    SDL_AudioDeviceID device = 0;
+    SDL_AudioSpec spec{};
+    std::vector<std::uint8_t> converted;
+    PendingSound pending{};
+    bool hasPending = false;
+};
+
+SdlAudio audio;
 
 // The layer looks for input several times each time it wakes, and every SDL pump reads the display connection
 // with a system call or more: within this long the events SDL already holds are answer enough.
@@ -257,29 +279,53 @@ void InUtf8Locale(Work work) {
     std::setlocale(LC_CTYPE, saved.c_str());
 }
 
-bool OpenAudio() {
-    if (backend.audio == AUDIO_UNTRIED) {
-        // Tried once: a machine without sound stays silent without paying for the attempt again.
-        backend.audio = AUDIO_MISSING;
-        bool started = false;
-        WithoutStderr([&started] { started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; });
-        if (started) {
-            SDL_AudioSpec wanted{};
-            wanted.freq = 44100;
-            wanted.format = AUDIO_S16SYS;
-            wanted.channels = 2;
-            wanted.samples = 1024;
-            WithoutStderr([&wanted] {
-                backend.audioDevice =
-                    SDL_OpenAudioDevice(nullptr, 0, &wanted, &backend.audioSpec, SDL_AUDIO_ALLOW_ANY_CHANGE);
-            });
-            if (backend.audioDevice != 0) {
-                backend.audio = AUDIO_OPEN;
-                SDL_PauseAudioDevice(backend.audioDevice, 0);
-            }
-        }
+// Cuts off what plays and queues the sound, converted to the device; with the lock held and the device open.
+bool QueueOnDevice(const std::int16_t* samples, std::size_t frames, int rate, int channels) {
+    if (!ConvertSoundForDevice(samples, frames, rate, channels, audio.spec, &audio.converted)) {
+        return false;
     }
-    return backend.audio == AUDIO_OPEN;
+    SDL_ClearQueuedAudio(audio.device);
+    if (!audio.converted.empty()) {
+        SDL_QueueAudio(audio.device, audio.converted.data(), static_cast<Uint32>(audio.converted.size()));
+    }
+    return true;
+}
+
+int OpenAudioDevice(void*) {
+    SDL_AudioDeviceID device = 0;
+    SDL_AudioSpec spec{};
+    bool started = false;
+    WithoutStderr([&started] { started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; });
+    if (started) {
+        SDL_AudioSpec wanted{};
+        wanted.freq = 44100;
+        wanted.format = AUDIO_S16SYS;
+        wanted.channels = 2;
+        wanted.samples = 1024;
+        WithoutStderr([&] { device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &spec, SDL_AUDIO_ALLOW_ANY_CHANGE); });
+    }
+    const std::lock_guard<std::mutex> held(audio.lock);
+    // Tried once: a machine without sound stays silent without paying for the attempt again.
+    audio.state = device != 0 ? AUDIO_OPEN : AUDIO_MISSING;
+    audio.device = device;
+    audio.spec = spec;
+    if (device != 0) {
+        if (audio.hasPending) {
+            QueueOnDevice(audio.pending.samples.data(), audio.pending.frames, audio.pending.rate, audio.pending.channels);
+        }
+        SDL_PauseAudioDevice(device, 0);
+    }
+    audio.hasPending = false;
+    audio.pending.samples.clear();
+    return 0;
+}
+
+// The opener may still be at work when the program ends; it must be done before what it uses is destroyed.
+void WaitForAudioOpener() {
+    if (audio.opener != nullptr) {
+        SDL_WaitThread(audio.opener, nullptr);
+        audio.opener = nullptr;
+    }
 }
 
 SDL_Window* MainWindow() {
@@ -446,17 +492,29 @@ void BackendWorkArea(int* width, int* height) {
 }
 
 bool BackendPlaySound(const std::int16_t* samples, std::size_t frames, int rate, int channels) {
-    if (!OpenAudio() ||
-        !ConvertSoundForDevice(samples, frames, rate, channels, backend.audioSpec, &backend.convertedSound)) {
+    const std::lock_guard<std::mutex> held(audio.lock);
+    switch (audio.state) {
+    case AUDIO_OPEN:
+        return QueueOnDevice(samples, frames, rate, channels);
+    case AUDIO_MISSING:
         return false;
+    case AUDIO_UNTRIED:
+        audio.opener = SDL_CreateThread(OpenAudioDevice, "gravola audio", nullptr);
+        if (audio.opener == nullptr) {
+            audio.state = AUDIO_MISSING;
+            return false;
+        }
+        audio.state = AUDIO_OPENING;
+        std::atexit(WaitForAudioOpener);
+        [[fallthrough]];
+    case AUDIO_OPENING:
+        // The newest sound is the one to play, as it would have cut off any before it.
+        audio.pending = {std::vector<std::int16_t>(samples, samples + frames * static_cast<std::size_t>(channels)), frames,
+                         rate, channels};
+        audio.hasPending = true;
+        return true;
     }
-    // A new sound cuts off the one still playing.
-    SDL_ClearQueuedAudio(backend.audioDevice);
-    if (!backend.convertedSound.empty()) {
-        SDL_QueueAudio(backend.audioDevice, backend.convertedSound.data(),
-                       static_cast<Uint32>(backend.convertedSound.size()));
-    }
-    return true;
+    return false;
 }
 
 void BackendSetClipboardText(const std::string& text) {
