@@ -1,8 +1,10 @@
 // The cost of one paint of the game window on the headless backend, the frame it hands to the desktop included.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "game.h"
 #include "headless.h"
@@ -74,7 +76,10 @@ void BM_PaintPartialErase(benchmark::State& state) { PaintWithFrame(state, false
 
 }  // namespace
 
-BENCHMARK(BM_PaintFullErase)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PaintPartialErase)->Unit(benchmark::kMicrosecond);
+// Noise on a shared machine only ever adds time: the fastest repetition is the steadiest figure, beside the median.
+double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+
+BENCHMARK(BM_PaintFullErase)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_PaintPartialErase)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 
 BENCHMARK_MAIN();

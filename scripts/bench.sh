@@ -31,4 +31,4 @@ GRAVOLA_SESSION_WINDOWS_VERSION=win98 bash tests/wine/session.sh \
     --wine-exe "$source_dir/build/bench-windows/shell/gravola.exe" --sounds "$source_dir/build/bench/assets" "$@"
 
 echo "== One paint of the game window and the frame it hands over, on the headless backend"
-build/bench/bench/paint_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+build/bench/bench/paint_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
