@@ -19,6 +19,10 @@
 #include "sdl_scale.h"
 #include "sdl_sound.h"
 
+// Last: Xlib's macros would otherwise reach the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+
 namespace {
 
 struct SdlSurface {
@@ -337,6 +341,17 @@ SDL_Window* MainWindow() {
     return nullptr;
 }
 
+XErrorHandler previousXErrorHandler = nullptr;
+
+// SDL 2.26 may send its wake-up message to a window it has just destroyed. The server's refusal of it is
+// harmless, but Xlib's default handler would end the program over it.
+int IgnoreWakeupOfAGoneWindow(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent) {
+        return 0;
+    }
+    return previousXErrorHandler != nullptr ? previousXErrorHandler(display, error) : 0;
+}
+
 }  // namespace
 
 bool BackendStart() {
@@ -356,6 +371,9 @@ bool BackendStart() {
         return false;
     }
     backend.videoUp = true;
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+        previousXErrorHandler = XSetErrorHandler(IgnoreWakeupOfAGoneWindow);
+    }
     backend.counterAtStart = SDL_GetPerformanceCounter();
     backend.counterFrequency = SDL_GetPerformanceFrequency();
     SDL_StartTextInput();
