@@ -1035,6 +1035,31 @@ static double MeanTimerInterval(UINT period) {
            static_cast<double>(frequency.QuadPart) / (ticks - 1);
 }
 
+// Takes and dispatches what the queue holds, at most eight messages, naming them in order into the text; the
+// timer of this id is killed once it has fired.
+static void DispatchInOrder(UINT_PTR timerId, char* order, std::size_t size) {
+    order[0] = 0;
+    for (int index = 0; index < 8; ++index) {
+        MSG message;
+        if (!PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) break;
+        GetMessageA(&message, nullptr, 0, 0);
+        char entry[32];
+        const char* name = message.message == WM_USER + 1 ? "WM_USER+1"
+                           : message.message == WM_TIMER  ? "WM_TIMER"
+                           : message.message == WM_PAINT  ? "WM_PAINT"
+                                                          : nullptr;
+        if (name != nullptr) {
+            std::snprintf(entry, sizeof entry, "%s%s", order[0] ? " " : "", name);
+        } else {
+            std::snprintf(entry, sizeof entry, "%s0x%04X", order[0] ? " " : "", message.message);
+        }
+        std::strncat(order, entry, size - std::strlen(order) - 1);
+        if (message.message == WM_TIMER) KillTimer(mainWindow, timerId);
+        DispatchMessageA(&message);
+    }
+    KillTimer(mainWindow, timerId);
+}
+
 static void MeasureKernelAndUser() {
     const DWORD sizes[] = {148, 0, 147, 156};
     for (DWORD size : sizes) {
@@ -1120,26 +1145,8 @@ static void MeasureKernelAndUser() {
     InvalidateRect(mainWindow, nullptr, FALSE);
     PostMessageA(mainWindow, WM_USER + 1, 0, 0);
     Sleep(60);
-    char order[200] = "";
-    for (int index = 0; index < 8; ++index) {
-        MSG message;
-        if (!PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) break;
-        GetMessageA(&message, nullptr, 0, 0);
-        char entry[32];
-        const char* name = message.message == WM_USER + 1 ? "WM_USER+1"
-                           : message.message == WM_TIMER  ? "WM_TIMER"
-                           : message.message == WM_PAINT  ? "WM_PAINT"
-                                                          : nullptr;
-        if (name != nullptr) {
-            std::snprintf(entry, sizeof entry, "%s%s", order[0] ? " " : "", name);
-        } else {
-            std::snprintf(entry, sizeof entry, "%s0x%04X", order[0] ? " " : "", message.message);
-        }
-        std::strncat(order, entry, sizeof order - std::strlen(order) - 1);
-        if (message.message == WM_TIMER) KillTimer(mainWindow, 33);
-        DispatchMessageA(&message);
-    }
-    KillTimer(mainWindow, 33);
+    char order[200];
+    DispatchInOrder(33, order, sizeof order);
     Fact("user.GetMessage_order_posted_timer_paint", "%s", order);
 
     // The same, with the posted message queued after the timer came due.
@@ -1147,26 +1154,7 @@ static void MeasureKernelAndUser() {
     Sleep(60);
     InvalidateRect(mainWindow, nullptr, FALSE);
     PostMessageA(mainWindow, WM_USER + 1, 0, 0);
-    order[0] = 0;
-    for (int index = 0; index < 8; ++index) {
-        MSG message;
-        if (!PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) break;
-        GetMessageA(&message, nullptr, 0, 0);
-        char entry[32];
-        const char* name = message.message == WM_USER + 1 ? "WM_USER+1"
-                           : message.message == WM_TIMER  ? "WM_TIMER"
-                           : message.message == WM_PAINT  ? "WM_PAINT"
-                                                          : nullptr;
-        if (name != nullptr) {
-            std::snprintf(entry, sizeof entry, "%s%s", order[0] ? " " : "", name);
-        } else {
-            std::snprintf(entry, sizeof entry, "%s0x%04X", order[0] ? " " : "", message.message);
-        }
-        std::strncat(order, entry, sizeof order - std::strlen(order) - 1);
-        if (message.message == WM_TIMER) KillTimer(mainWindow, 34);
-        DispatchMessageA(&message);
-    }
-    KillTimer(mainWindow, 34);
+    DispatchInOrder(34, order, sizeof order);
     Fact("user.GetMessage_order_timer_due_first_then_paint_then_posted", "%s", order);
 }
 
