@@ -73,18 +73,8 @@ std::uint64_t ClientDigest(Point origin) {
     return digest == 0 ? 1 : digest;
 }
 
-std::string MakeWorkDir(const std::string& sounds) {
-    std::string pattern = (fs::temp_directory_path() / "gravola-measure.XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return "";
-    for (const char* cue : {"aha.wav", "dn.wav", "down.wav", "end.wav"}) {
-        std::error_code ignored;
-        fs::copy_file(fs::path(sounds) / cue, fs::path(pattern) / cue, ignored);
-    }
-    return pattern;
-}
-
 Launch Start(Kind kind, const Options& options) {
-    Launch launch{kind, MakeWorkDir(options.sounds)};
+    Launch launch{kind, MakeWorkDir("")};
     launch.pid = fork();
     if (launch.pid == 0) {
         if (chdir(launch.workDir.c_str()) != 0) _exit(126);
@@ -316,15 +306,6 @@ struct Figures {
     std::string failure;
 };
 
-int FallingCells(Point origin) {
-    const Screenshot shot = TakeScreenshot();
-    int cells = 0;
-    for (int row = 0; row < 20; ++row)
-        for (int column = 0; column < 10; ++column)
-            if (shot.At(origin.x + column * 15 + 7, origin.y + row * 15 + 7) != kBlack) ++cells;
-    return cells;
-}
-
 // A start to find the client area, counted starts to the first picture, then one run idle and one playing.
 Figures Measure(Kind kind, const Options& options, bool withUsage) {
     Figures figures;
@@ -355,7 +336,7 @@ Figures Measure(Kind kind, const Options& options, bool withUsage) {
     if (std::optional<unsigned long> window = FindWindowByTitle(kMainTitle)) FocusWindow(*window);
     TapWithModifier("Alt_L", "g");
     TapKey("n");
-    figures.played = WaitUntil([&] { return FallingCells(origin) == 4; }, 10);
+    figures.played = WaitUntil([&] { return FilledCellCount(TakeScreenshot(), origin) == 4; }, 10);
     const char* keys[] = {"Left", "Right", "Up", "Left", "Right"};
     figures.playing = MeasureWindow(launch, options.seconds, [&](int second) {
         if (second % 6 == 0) TapKey(keys[(second / 6) % 5]);
@@ -415,6 +396,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("GRAVOLA_SOUNDS", options.sounds.c_str(), 1);  // the cues each start's working directory gets
 
     // The wineserver stays up between the Wine starts of the first run; the second run lets it go each time.
     const char* persistent[] = {"wineserver", "-p", nullptr};

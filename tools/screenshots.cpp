@@ -82,14 +82,7 @@ bool SaveWindows(const std::string& path, const std::vector<std::string>& titles
 }
 
 // Cells of the well that are not black: the falling piece and the stack.
-int FilledCells(Point origin) {
-    const Screenshot shot = TakeScreenshot(kScreenWidth, kScreenHeight);
-    int cells = 0;
-    for (int row = 0; row < 20; ++row)
-        for (int column = 0; column < 10; ++column)
-            if (shot.At(origin.x + column * 15 + 7, origin.y + row * 15 + 7) != kBlack) ++cells;
-    return cells;
-}
+int FilledCells(Point origin) { return FilledCellCount(TakeScreenshot(kScreenWidth, kScreenHeight), origin); }
 
 void HoldKey(const char* keysym, double seconds) {
     PressKey(keysym);

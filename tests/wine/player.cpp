@@ -294,8 +294,7 @@ bool SetWindowsVersion(const std::string& version) {
 
 constexpr const char* kOutputFile = "output.log";
 
-// A fresh working directory with the sounds and the high-score file; empty when it cannot be made.
-static std::string MakeWorkDir(const std::string& iniContent) {
+std::string MakeWorkDir(const std::string& iniContent) {
     // Inside a Wine session's scratch folder, the directory goes with the session even if this driver is killed.
     const char* scratch = RequiredEnvironment("GRAVOLA_SESSION_DIR");
     std::string pattern = std::string(scratch ? scratch : "/tmp") + "/gravola-play.XXXXXX";
@@ -399,4 +398,12 @@ std::optional<Point> FindWellOrigin(const Screenshot& shot) {
             if (shot.At(x, y) == kFrameGrey && shot.At(x + 149, y + 299) == kFrameGrey && IsWellFrameAt(shot, x, y))
                 return Point{x, y};
     return std::nullopt;
+}
+
+int FilledCellCount(const Screenshot& shot, Point origin) {
+    int cells = 0;
+    for (int row = 0; row < 20; ++row)
+        for (int column = 0; column < 10; ++column)
+            if (shot.At(origin.x + column * 15 + 7, origin.y + row * 15 + 7) != kBlack) ++cells;
+    return cells;
 }

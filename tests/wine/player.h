@@ -88,6 +88,9 @@ struct Program {
 
 // Sets the Windows version the prefix reports ("win98", "winxp"...) through winecfg.
 bool SetWindowsVersion(const std::string& version);
+// A fresh working directory with the sounds of GRAVOLA_SOUNDS and a gravola.ini of this content unless it is
+// empty; "" when it cannot be made.
+std::string MakeWorkDir(const std::string& iniContent);
 // Each writes gravola.ini with this content first, unless it is empty. The exe is GRAVOLA_EXE, run through
 // GRAVOLA_INSPECT; the native program runs on DISPLAY through SDL's X11 driver, with no sound device.
 Program StartWindowsProgram(const std::string& iniContent);
@@ -107,3 +110,5 @@ std::optional<Rect> InspectRect(const std::vector<std::string>& arguments);
 
 // Finds the top-left corner of the grey one-pixel frame around the 150 x 300 well: the client origin.
 std::optional<Point> FindWellOrigin(const Screenshot& shot);
+// How many of the well's 10 x 20 cells of 15 pixels, below the client origin, are not black inside.
+int FilledCellCount(const Screenshot& shot, Point origin);
