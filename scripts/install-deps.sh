@@ -8,6 +8,8 @@ packages=(
     g++-mingw-w64-i686 binutils-mingw-w64-i686    # the Windows build and its resource compiler
     wine wine32:i386                              # running the Windows program
     xvfb x11-utils                                # a headless X server for the Windows tests
+    openbox                                       # a window manager on that server, for the desktop scenarios
+    weston xwayland                               # a Wayland compositor, for starting the native program there
     libx11-dev libxtst-dev                        # the test driver's X11 access
     libsdl2-dev libfreetype-dev fonts-wine        # the native program: its window, text and faces
     desktop-file-utils libpng-dev                 # checking the installed desktop entry and icon pictures
