@@ -1,5 +1,5 @@
 // The desktop backend: one SDL window per surface, shown at a whole-number scale, with keys, mouse, sound,
-// clipboard and message boxes from SDL2.
+// clipboard and message boxes from SDL2 (its sound in sdl_audio.cpp).
 #include <SDL.h>
 
 #include <climits>
@@ -17,7 +17,6 @@
 #include "codepage_1252.h"
 #include "sdl_keymap.h"
 #include "sdl_scale.h"
-#include "sdl_sound.h"
 
 // Last: Xlib's macros would otherwise reach the headers above.
 #include <X11/Xlib.h>
@@ -33,16 +32,6 @@ struct SdlSurface {
     int frameWidth, frameHeight;
 };
 
-enum AudioState { AUDIO_UNTRIED, AUDIO_OPENING, AUDIO_OPEN, AUDIO_MISSING };
-
-// A sound asked for while the device is still being opened: it plays once the device is there.
-struct PendingSound {
-    std::vector<std::int16_t> samples;
-    std::size_t frames;
-    int rate;
-    int channels;
-};
-
 struct SdlBackend {
     bool videoUp;
     Uint64 counterAtStart;
@@ -55,22 +44,6 @@ struct SdlBackend {
 };
 
 SdlBackend backend = {false, 0, 1, 0, {}, {}, 0};
-
-// The audio device is opened on a thread of its own, once: a sound server may take tens of milliseconds to
-// answer, and the program plays its first cue before its first picture. The opener and the message loop share
-// what lies below, under the lock.
-struct SdlAudio {
-    std::mutex lock;
-    SDL_Thread* opener = nullptr;  // an SDL thread, which frees what SDL keeps for it when it ends
-    AudioState state = AUDIO_UNTRIED;
-    SDL_AudioDeviceID device = 0;
-    SDL_AudioSpec spec{};
-    std::vector<std::uint8_t> converted;
-    PendingSound pending{};
-    bool hasPending = false;
-};
-
-SdlAudio audio;
 
 // The layer looks for input several times each time it wakes, and every SDL pump reads the display connection
 // with a system call or more: within this long the events SDL already holds are answer enough.
@@ -248,28 +221,6 @@ bool TranslateEvent(const SDL_Event& sdl, BackendEvent* event) {
     }
 }
 
-// Runs work with stderr sent to /dev/null: ALSA prints a page of errors when it finds no sound card, and a
-// machine without sound is no error for this program.
-template <typename Work>
-void WithoutStderr(Work work) {
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved >= 0 && quiet >= 0) {
-        dup2(quiet, STDERR_FILENO);
-    }
-    work();
-    if (saved >= 0 && quiet >= 0) {
-        dup2(saved, STDERR_FILENO);
-    }
-    if (quiet >= 0) {
-        close(quiet);
-    }
-    if (saved >= 0) {
-        close(saved);
-    }
-}
-
 // Runs work in a UTF-8 locale. SDL turns window titles into the locale's character set for X11 and sets no
 // title at all when that fails, as it does in the program's C locale for any accented letter; its message box
 // draws with the locale's fonts. The locale stays C otherwise: SDL 2.26 reads past a buffer when a key types
@@ -281,55 +232,6 @@ void InUtf8Locale(Work work) {
     std::setlocale(LC_CTYPE, "C.UTF-8");
     work();
     std::setlocale(LC_CTYPE, saved.c_str());
-}
-
-// Cuts off what plays and queues the sound, converted to the device; with the lock held and the device open.
-bool QueueOnDevice(const std::int16_t* samples, std::size_t frames, int rate, int channels) {
-    if (!ConvertSoundForDevice(samples, frames, rate, channels, audio.spec, &audio.converted)) {
-        return false;
-    }
-    SDL_ClearQueuedAudio(audio.device);
-    if (!audio.converted.empty()) {
-        SDL_QueueAudio(audio.device, audio.converted.data(), static_cast<Uint32>(audio.converted.size()));
-    }
-    return true;
-}
-
-int OpenAudioDevice(void*) {
-    SDL_AudioDeviceID device = 0;
-    SDL_AudioSpec spec{};
-    bool started = false;
-    WithoutStderr([&started] { started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; });
-    if (started) {
-        SDL_AudioSpec wanted{};
-        wanted.freq = 44100;
-        wanted.format = AUDIO_S16SYS;
-        wanted.channels = 2;
-        wanted.samples = 1024;
-        WithoutStderr([&] { device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &spec, SDL_AUDIO_ALLOW_ANY_CHANGE); });
-    }
-    const std::lock_guard<std::mutex> held(audio.lock);
-    // Tried once: a machine without sound stays silent without paying for the attempt again.
-    audio.state = device != 0 ? AUDIO_OPEN : AUDIO_MISSING;
-    audio.device = device;
-    audio.spec = spec;
-    if (device != 0) {
-        if (audio.hasPending) {
-            QueueOnDevice(audio.pending.samples.data(), audio.pending.frames, audio.pending.rate, audio.pending.channels);
-        }
-        SDL_PauseAudioDevice(device, 0);
-    }
-    audio.hasPending = false;
-    audio.pending.samples.clear();
-    return 0;
-}
-
-// The opener may still be at work when the program ends; it must be done before what it uses is destroyed.
-void WaitForAudioOpener() {
-    if (audio.opener != nullptr) {
-        SDL_WaitThread(audio.opener, nullptr);
-        audio.opener = nullptr;
-    }
 }
 
 SDL_Window* MainWindow() {
@@ -507,32 +409,6 @@ void BackendWorkArea(int* width, int* height) {
     }
     *width = usable.w / CurrentScale();
     *height = usable.h / CurrentScale();
-}
-
-bool BackendPlaySound(const std::int16_t* samples, std::size_t frames, int rate, int channels) {
-    const std::lock_guard<std::mutex> held(audio.lock);
-    switch (audio.state) {
-    case AUDIO_OPEN:
-        return QueueOnDevice(samples, frames, rate, channels);
-    case AUDIO_MISSING:
-        return false;
-    case AUDIO_UNTRIED:
-        audio.opener = SDL_CreateThread(OpenAudioDevice, "gravola audio", nullptr);
-        if (audio.opener == nullptr) {
-            audio.state = AUDIO_MISSING;
-            return false;
-        }
-        audio.state = AUDIO_OPENING;
-        std::atexit(WaitForAudioOpener);
-        [[fallthrough]];
-    case AUDIO_OPENING:
-        // The newest sound is the one to play, as it would have cut off any before it.
-        audio.pending = {std::vector<std::int16_t>(samples, samples + frames * static_cast<std::size_t>(channels)), frames,
-                         rate, channels};
-        audio.hasPending = true;
-        return true;
-    }
-    return false;
 }
 
 void BackendSetClipboardText(const std::string& text) {
