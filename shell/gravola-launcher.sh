@@ -44,8 +44,12 @@ if ! mkdir -p "$data_dir" 2>/dev/null; then
     say "cannot make the folder $data_dir"
     exit 1
 fi
-# A cue already there is the player's to keep.
+# A cue already there is the player's to keep. A link to nothing is no cue: it goes, and ours takes its place
+# (cp would refuse to write through it).
 for cue in aha.wav dn.wav down.wav end.wav; do
+    if [ -L "$data_dir/$cue" ] && [ ! -e "$data_dir/$cue" ]; then
+        rm -f "$data_dir/$cue"
+    fi
     if [ ! -e "$data_dir/$cue" ] && ! cp "$cue_source/$cue" "$data_dir/$cue" 2>/dev/null; then
         say "cannot put the sound cue $cue into $data_dir"
         exit 1

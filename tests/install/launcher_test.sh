@@ -101,6 +101,20 @@ run_launcher "$work/stubbed/bin/gravola" HOME="$work/home-d" DISPLAY=:0
 [[ $(cat "$kept/aha.wav") == "the player's own cue" ]] || fail "a cue the player had was replaced"
 for cue in dn.wav down.wav end.wav; do [[ -f $kept/$cue ]] || fail "the missing cue $cue was not put in"; done
 
+# A link to nothing is no cue: it is replaced with ours. A link to a file of the player's is theirs, and stays.
+linked=$work/home-e/.local/share/gravola
+mkdir -p "$linked"
+ln -s "$work/nowhere.wav" "$linked/aha.wav"
+echo "the player's linked cue" >"$work/players-dn.wav"
+ln -s "$work/players-dn.wav" "$linked/dn.wav"
+run_launcher "$work/stubbed/bin/gravola" HOME="$work/home-e" DISPLAY=:0
+[[ $rc -eq 7 && -z $err ]] || fail "a dangling link as a cue: expected the game started quietly, got $rc \"$err\""
+[[ -f $linked/aha.wav && ! -L $linked/aha.wav ]] || fail "the dangling link aha.wav was not replaced with a cue"
+cmp -s "$work/prefix/share/gravola/aha.wav" "$linked/aha.wav" || fail "aha.wav in place of the link is not the installed cue"
+[[ ! -e $work/nowhere.wav ]] || fail "the cue was written through the dangling link"
+[[ -L $linked/dn.wav && $(cat "$work/players-dn.wav") == "the player's linked cue" ]] ||
+    fail "a link to the player's own cue was replaced"
+
 # --- The installed game itself.
 # A DISPLAY with no server behind it: the game must say so, not run unseen on an off-screen surface.
 dead=900
