@@ -3,11 +3,16 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "backend.h"
 #include "messages_internal.h"
@@ -42,16 +47,26 @@ std::uint32_t ReadU32(const std::uint8_t* at) {
 
 bool IsTag(const std::uint8_t* at, const char (&tag)[5]) { return std::memcmp(at, tag, 4) == 0; }
 
+// Reads a cue only when it is a regular file. The folder may be shared or unpacked from anywhere: a FIFO would
+// hold an open until someone writes to it, and a device would read forever. The open does not wait (O_NONBLOCK),
+// and whatever it opened is refused unless fstat calls it a regular file.
 bool ReadFileBytes(const char* path, std::vector<std::uint8_t>& bytes) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return false;
+    const int file = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file < 0) return false;
+    struct stat status;
+    bool ok = fstat(file, &status) == 0 && S_ISREG(status.st_mode);
     std::uint8_t block[4096];
-    std::size_t got = 0;
-    while (bytes.size() < kLongestFileRead && (got = std::fread(block, 1, sizeof block, file)) > 0)
+    while (ok && bytes.size() < kLongestFileRead) {
+        const ssize_t got = ::read(file, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
         bytes.insert(bytes.end(), block, block + got);
-    bool failed = std::ferror(file) != 0;  // a directory opens but does not read
-    std::fclose(file);
-    return !failed;
+    }
+    close(file);
+    return ok;
 }
 
 bool ParseFormat(const std::uint8_t* body, std::size_t size, WavFormat& format) {

@@ -1,6 +1,7 @@
 // PlaySoundA on the headless backend: which samples, rate and channels reach the backend for each kind of WAV file.
 #include <gtest/gtest.h>
 #include <mmsystem.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <windows.h>
 
@@ -177,7 +178,8 @@ TEST_F(SoundTest, PlaysEachPcmLayoutWithItsOwnSamplesRateAndChannels) {
     }
 }
 
-enum FileSetup { WRITE_FILE, NO_FILE, A_DIRECTORY };
+// What stands at the cue's name. The FIFO has no writer, so an open that waits for one never returns.
+enum FileSetup { WRITE_FILE, NO_FILE, A_DIRECTORY, A_FIFO, A_LINK_TO_A_FIFO, A_LINK_TO_A_DEVICE, A_LINK_TO_NOTHING };
 
 struct RefusedCase {
     const char* what;
@@ -190,6 +192,10 @@ TEST_F(SoundTest, FilesItCannotPlayGiveTheDefaultSoundOrWithNoDefaultNothing) {
     const RefusedCase kCases[] = {
         {"no such file", NO_FILE, {}},
         {"a folder of that name", A_DIRECTORY, {}},
+        {"a FIFO", A_FIFO, {}},
+        {"a link to a FIFO", A_LINK_TO_A_FIFO, {}},
+        {"a link to a device that reads forever", A_LINK_TO_A_DEVICE, {}},
+        {"a link to nothing", A_LINK_TO_NOTHING, {}},
         {"an empty file", WRITE_FILE, {}},
         {"text, not RIFF", WRITE_FILE, {'n', 'o', 't', ' ', 'a', ' ', 's', 'o', 'u', 'n', 'd', '\n'}},
         {"RIFF of another form", WRITE_FILE, Riff({Fmt(1, 1, 22050, 16), kData}, "AVI ")},
@@ -209,11 +215,19 @@ TEST_F(SoundTest, FilesItCannotPlayGiveTheDefaultSoundOrWithNoDefaultNothing) {
         {"a rate of 0", WRITE_FILE, Riff({Fmt(1, 1, 0, 16), kData})},
     };
     const PcmSound& ding = DefaultSound();
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
     for (const RefusedCase& test : kCases) {
         SCOPED_TRACE(test.what);
         std::filesystem::remove_all("cue.wav");
-        if (test.setup == WRITE_FILE) WriteFile("cue.wav", test.file);
-        if (test.setup == A_DIRECTORY) std::filesystem::create_directory("cue.wav");
+        switch (test.setup) {
+        case WRITE_FILE: WriteFile("cue.wav", test.file); break;
+        case NO_FILE: break;
+        case A_DIRECTORY: std::filesystem::create_directory("cue.wav"); break;
+        case A_FIFO: ASSERT_EQ(mkfifo("cue.wav", 0600), 0); break;
+        case A_LINK_TO_A_FIFO: std::filesystem::create_symlink("fifo", "cue.wav"); break;
+        case A_LINK_TO_A_DEVICE: std::filesystem::create_symlink("/dev/zero", "cue.wav"); break;
+        case A_LINK_TO_NOTHING: std::filesystem::create_symlink("nowhere.wav", "cue.wav"); break;
+        }
 
         HeadlessReset();
         EXPECT_EQ(PlaySoundA("cue.wav", nullptr, kGameFlags), TRUE);
