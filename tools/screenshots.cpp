@@ -2,8 +2,6 @@
 // game in progress and the Name dialog after it.
 //
 //   gravola_screenshots PROGRAM SOUNDS_DIR OUTPUT_DIR
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +11,7 @@
 
 #include "player.h"
 #include "private_xvfb.h"
+#include "screenshot_png.h"
 
 namespace {
 
@@ -20,41 +19,20 @@ namespace {
 constexpr int kScreenWidth = 400;
 constexpr int kScreenHeight = 480;
 
-// Writes the screen's pixels inside the bounds as RGBA: those inside one of the windows opaque, the rest clear.
-bool WritePng(const std::string& path, const Screenshot& shot, Rect bounds, const std::vector<Rect>& windows) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 9);
-    png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<std::size_t>(width) * 4);
+// Cuts the screen to the bounds; only pixels inside one of the windows are shown.
+CutOutPicture CutOut(const Screenshot& shot, Rect bounds, const std::vector<Rect>& windows) {
+    CutOutPicture picture;
+    picture.width = bounds.right - bounds.left;
+    picture.height = bounds.bottom - bounds.top;
     for (int y = bounds.top; y < bounds.bottom; ++y) {
         for (int x = bounds.left; x < bounds.right; ++x) {
-            const bool shown = std::any_of(windows.begin(), windows.end(), [&](const Rect& window) {
+            picture.colours.push_back(shot.At(x, y));
+            picture.shown.push_back(std::any_of(windows.begin(), windows.end(), [&](const Rect& window) {
                 return x >= window.left && x < window.right && y >= window.top && y < window.bottom;
-            });
-            const Colour colour = shot.At(x, y);
-            png_byte* pixel = &row[static_cast<std::size_t>(x - bounds.left) * 4];
-            pixel[0] = static_cast<png_byte>(colour >> 16);
-            pixel[1] = static_cast<png_byte>(colour >> 8);
-            pixel[2] = static_cast<png_byte>(colour);
-            pixel[3] = shown ? 0xFF : 0x00;
+            }));
         }
-        png_write_row(png, row.data());
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    return picture;
 }
 
 // Saves the windows with these titles, cut to the rectangle around them.
@@ -73,7 +51,7 @@ bool SaveWindows(const std::string& path, const std::vector<std::string>& titles
         bounds = {std::min(bounds.left, window.left), std::min(bounds.top, window.top),
                   std::max(bounds.right, window.right), std::max(bounds.bottom, window.bottom)};
     }
-    if (!WritePng(path, TakeScreenshot(kScreenWidth, kScreenHeight), bounds, windows)) {
+    if (!WriteCutOutPng(path, CutOut(TakeScreenshot(kScreenWidth, kScreenHeight), bounds, windows))) {
         std::fprintf(stderr, "gravola_screenshots: cannot write %s\n", path.c_str());
         return false;
     }
