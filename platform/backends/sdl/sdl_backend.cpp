@@ -17,6 +17,7 @@
 #include "codepage_1252.h"
 #include "sdl_keymap.h"
 #include "sdl_scale.h"
+#include "sdl_video_driver.h"
 
 // Last: Xlib's macros would otherwise reach the headers above.
 #include <X11/Xlib.h>
@@ -268,8 +269,17 @@ bool BackendStart() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // A Windows program does not hold off the screen saver.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    bool nothingButWayland = false;
+    const char* waylandPassedOver = PassOverAnUnfitWayland(&nothingButWayland);
+    if (nothingButWayland) {
+        std::fprintf(stderr, "gravola: cannot start on this Wayland desktop: %s; start it where DISPLAY names an "
+                             "X server (XWayland)\n", waylandPassedOver);
+        return false;
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "gravola: no display: %s\n", SDL_GetError());
+        std::fprintf(stderr, "gravola: no display: %s%s%s\n", SDL_GetError(),
+                     waylandPassedOver != nullptr ? "; Wayland passed over: " : "",
+                     waylandPassedOver != nullptr ? waylandPassedOver : "");
         return false;
     }
     backend.videoUp = true;
