@@ -5,6 +5,7 @@
 #include <wayland-client.h>
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
