@@ -68,6 +68,8 @@ struct FakeCompositor {
     ~FakeCompositor() {
         stop = true;
         server.join();
+        // The probe's hang-up may not have been read yet; its client goes with the compositor.
+        wl_display_destroy_clients(display);
         wl_display_destroy(display);
     }
 };
