@@ -57,9 +57,16 @@ void BackendPresentSurface(int surface, const std::uint32_t* pixels, int width, 
 // The usable part of the screen, in unscaled pixels.
 void BackendWorkArea(int* width, int* height);
 
-// Starts playing 16-bit PCM (copied), cutting off whatever still plays, at once or as soon as the device is open;
-// false when there is no audio device.
-bool BackendPlaySound(const std::int16_t* samples, std::size_t frames, int rate, int channels);
+// Keeps interleaved 16-bit PCM of 1 or 2 channels (copied, and converted for the device once it is open) to play
+// again and again; returns its id, or -1 for a sound it cannot keep.
+int BackendLoadSound(const std::int16_t* samples, std::size_t frames, int rate, int channels);
+// Starts a loaded sound, cutting off whatever still plays, at once or as soon as the device is open; false when
+// there is no audio device or no such sound.
+bool BackendPlayLoadedSound(int sound);
+// Cuts off whatever plays, and a sound still waiting for the device; false when there is no audio device.
+bool BackendStopSound();
+// Frees a loaded sound, whose id may then be given out again; what it already queued plays on.
+void BackendUnloadSound(int sound);
 
 // Puts Windows-1252 text on the desktop's clipboard.
 void BackendSetClipboardText(const std::string& text);

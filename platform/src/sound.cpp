@@ -1,4 +1,5 @@
-// PlaySoundA: decodes a PCM WAV file from the current directory and hands it to the backend, or plays a default ding.
+// PlaySoundA: decodes a PCM WAV file from the current directory once, keeps it loaded in the backend and plays it,
+// or plays a default ding.
 #include <mmsystem.h>
 #include <windows.h>
 
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -29,8 +31,6 @@ constexpr std::size_t kPlainFormatSize = 16;
 constexpr std::size_t kExtensibleFormatSize = 40;
 constexpr std::size_t kSubformatOffset = 24;
 constexpr std::uint32_t kHighestRate = 192000;
-// Cues are a few kilobytes; reading stops here so that a huge file cannot stall the message loop.
-constexpr std::size_t kLongestFileRead = 16u << 20;
 
 struct WavFormat {
     int channels = 0;
@@ -47,23 +47,27 @@ std::uint32_t ReadU32(const std::uint8_t* at) {
 
 bool IsTag(const std::uint8_t* at, const char (&tag)[5]) { return std::memcmp(at, tag, 4) == 0; }
 
-// Reads a cue only when it is a regular file. The folder may be shared or unpacked from anywhere: a FIFO would
-// hold an open until someone writes to it, and a device would read forever. The open does not wait (O_NONBLOCK),
-// and whatever it opened is refused unless fstat calls it a regular file.
-bool ReadFileBytes(const char* path, std::vector<std::uint8_t>& bytes) {
+// Reads a cue only when it is a regular file within the cap; status is what fstat says of the file read. The
+// folder may be shared or unpacked from anywhere: a FIFO would hold an open until someone writes to it, and a
+// device would read forever. The open does not wait (O_NONBLOCK), and whatever it opened is refused unless fstat
+// calls it a regular file.
+bool ReadCueFile(const char* path, std::vector<std::uint8_t>& bytes, struct stat& status) {
     const int file = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (file < 0) return false;
-    struct stat status;
-    bool ok = fstat(file, &status) == 0 && S_ISREG(status.st_mode);
-    std::uint8_t block[4096];
-    while (ok && bytes.size() < kLongestFileRead) {
+    bool ok = fstat(file, &status) == 0 && S_ISREG(status.st_mode) &&
+              static_cast<std::uint64_t>(status.st_size) <= kLargestCueFile;
+    if (ok) bytes.reserve(static_cast<std::size_t>(status.st_size));
+    static std::uint8_t block[1 << 16];
+    while (ok) {
         const ssize_t got = ::read(file, block, sizeof block);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
             ok = got == 0;
             break;
         }
-        bytes.insert(bytes.end(), block, block + got);
+        // A file that grew past the cap since fstat is refused like one that was past it.
+        if (bytes.size() + static_cast<std::size_t>(got) > kLargestCueFile) ok = false;
+        else bytes.insert(bytes.end(), block, block + got);
     }
     close(file);
     return ok;
@@ -118,6 +122,7 @@ bool DecodeWav(const std::vector<std::uint8_t>& bytes, PcmSound& sound) {
     if (format == nullptr || data == nullptr || !ParseFormat(format, formatSize, wav)) return false;
     const std::size_t bytesPerSample = static_cast<std::size_t>(wav.bitsPerSample / 8);
     const std::size_t frames = dataSize / (bytesPerSample * static_cast<std::size_t>(wav.channels));
+    if (frames * static_cast<std::size_t>(wav.channels) > kLongestCueSamples) return false;
     sound.samples.resize(frames * static_cast<std::size_t>(wav.channels));
     for (std::size_t index = 0; index < sound.samples.size(); ++index) {
         const std::uint8_t* sample = data + index * bytesPerSample;
@@ -130,15 +135,91 @@ bool DecodeWav(const std::vector<std::uint8_t>& bytes, PcmSound& sound) {
     return true;
 }
 
-// Without an audio device the backend returns false; that is a silent device, not a failure, so the game plays on.
-void Play(const PcmSound& sound) {
-    BackendPlaySound(sound.samples.data(), sound.samples.size() / static_cast<std::size_t>(sound.channels), sound.rate,
-                     sound.channels);
+// A cue as last read: its file's identity then, and the backend's sound made of it (-1 when the file was no WAV
+// file it plays, so that a bad file is not read again either).
+struct CachedCue {
+    std::string name;
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    timespec modified;
+    int sound;
+    std::uint64_t lastUsed;
+};
+
+std::vector<CachedCue> cachedCues;
+std::uint64_t cueUses = 0;
+
+// The same file as when it was read, by the size and modification time a rewrite changes and the identity a
+// replacement changes. A rewrite to the same size within the clock's tick goes unseen, as it would for make.
+bool IsFileAsRead(const CachedCue& cue, const struct stat& status) {
+    return cue.device == status.st_dev && cue.inode == status.st_ino && cue.size == status.st_size &&
+           cue.modified.tv_sec == status.st_mtim.tv_sec && cue.modified.tv_nsec == status.st_mtim.tv_nsec;
 }
 
-void StopPlaying() {
-    static const std::int16_t kNothing[1] = {0};
-    BackendPlaySound(kNothing, 0, DefaultSound().rate, 1);
+CachedCue* FindCue(const char* name) {
+    for (CachedCue& cue : cachedCues)
+        if (cue.name == name) return &cue;
+    return nullptr;
+}
+
+void ForgetCue(const char* name) {
+    for (auto cue = cachedCues.begin(); cue != cachedCues.end(); ++cue) {
+        if (cue->name == name) {
+            if (cue->sound >= 0) BackendUnloadSound(cue->sound);
+            cachedCues.erase(cue);
+            return;
+        }
+    }
+}
+
+// Keeps what was read of the named file, in place of the cue of that name or of the one played longest ago.
+void CacheCue(const char* name, const struct stat& status, int sound) {
+    CachedCue* cue = FindCue(name);
+    if (cue == nullptr && cachedCues.size() < kCachedCues) cue = &cachedCues.emplace_back();
+    if (cue == nullptr) {
+        cue = &*std::min_element(cachedCues.begin(), cachedCues.end(), [](const CachedCue& a, const CachedCue& b) {
+            return a.lastUsed < b.lastUsed;
+        });
+    }
+    if (!cue->name.empty() && cue->sound >= 0) BackendUnloadSound(cue->sound);
+    *cue = {name, status.st_dev, status.st_ino, status.st_size, status.st_mtim, sound, ++cueUses};
+}
+
+int LoadSound(const PcmSound& sound) {
+    return BackendLoadSound(sound.samples.data(), sound.samples.size() / static_cast<std::size_t>(sound.channels),
+                            sound.rate, sound.channels);
+}
+
+// The backend's sound for the named file, or -1 when it is not a regular file of PCM within the caps. The file is
+// read and decoded only when it changed since it was last.
+int CueSound(const char* name) {
+    struct stat status;
+    if (stat(name, &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::uint64_t>(status.st_size) > kLargestCueFile) {
+        ForgetCue(name);  // its sound's memory goes with the file
+        return -1;
+    }
+    if (CachedCue* cue = FindCue(name); cue != nullptr && IsFileAsRead(*cue, status)) {
+        cue->lastUsed = ++cueUses;
+        return cue->sound;
+    }
+    std::vector<std::uint8_t> bytes;
+    struct stat opened;
+    if (!ReadCueFile(name, bytes, opened)) {
+        // Not kept: a file that could not be read is tried again next time.
+        ForgetCue(name);
+        return -1;
+    }
+    PcmSound decoded;
+    const int sound = DecodeWav(bytes, decoded) ? LoadSound(decoded) : -1;
+    CacheCue(name, opened, sound);
+    return sound;
+}
+
+int DefaultSoundId() {
+    static const int sound = LoadSound(DefaultSound());
+    return sound;
 }
 
 PcmSound MakeDefaultSound() {
@@ -183,21 +264,21 @@ const PcmSound& DefaultSound() {
 // SND_LOOP plays once and SND_NOSTOP cuts the sound still playing; the program asks for neither.
 BOOL PlaySoundA(LPCSTR sound, HMODULE, DWORD flags) {
     EnsurePlatformStarted();
+    // Without an audio device the backend's calls return false; that is a silent device, not a failure, so the
+    // game plays on.
     if (sound == nullptr) {
-        StopPlaying();
+        BackendStopSound();
         return TRUE;
     }
     // Sounds held in memory or in resources are not played here: the program only names files.
     if (flags & SND_MEMORY) return FALSE;
-    PcmSound decoded;
-    std::vector<std::uint8_t> bytes;
     // There is no registry of sound aliases, so an alias is never found, and like a missing file plays the default.
     const bool named = !(flags & SND_ALIAS) || (flags & SND_FILENAME);
-    if (named && ReadFileBytes(sound, bytes) && DecodeWav(bytes, decoded)) {
-        Play(decoded);
+    if (const int cue = named ? CueSound(sound) : -1; cue >= 0) {
+        BackendPlayLoadedSound(cue);
         return TRUE;
     }
     if (flags & SND_NODEFAULT) return FALSE;
-    Play(DefaultSound());
+    BackendPlayLoadedSound(DefaultSoundId());
     return TRUE;
 }

@@ -683,12 +683,30 @@ TEST_F(SdlBackendOnXvfb, PutsWindows1252TextOnTheClipboardAsUtf8) {
     EXPECT_EQ(BackendClipboardText(), "Caf\xE9 \x80");
 }
 
-// Whether the file holds a byte other than zero: a sample of sound rather than silence, in any format.
-bool HoldsSound(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    for (char byte; in.get(byte);)
-        if (byte != 0) return true;
+// The samples SDL's disk driver wrote: the device opens in the 16-bit stereo the backend asks for.
+std::vector<std::int16_t> PlayedSamples(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<std::int16_t> samples(in ? static_cast<std::size_t>(in.tellg()) / sizeof(std::int16_t) : 0);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(std::int16_t)));
+    return samples;
+}
+
+bool HoldsLevel(const std::vector<std::int16_t>& samples, int level) {
+    for (std::int16_t sample : samples)
+        if (std::abs(sample - level) < 100) return true;
     return false;
+}
+
+// Lets the device play until it wrote a sample near the level asked for, or ten seconds passed.
+bool DevicePlayedLevel(const std::string& path, int level) {
+    const std::uint64_t deadline = BackendNow() + 10'000'000;
+    for (;;) {
+        if (HoldsLevel(PlayedSamples(path), level)) return true;
+        if (BackendNow() >= deadline) return false;
+        BackendEvent ignored;
+        BackendWaitEvent(BackendNow() + 20'000, &ignored);
+    }
 }
 
 TEST_F(SdlBackendOnXvfb, PlaysSoundsOnTheAudioDevice) {
@@ -699,15 +717,25 @@ TEST_F(SdlBackendOnXvfb, PlaysSoundsOnTheAudioDevice) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
     const std::vector<std::int16_t> mono = Constant(800, 1000);
-    EXPECT_TRUE(BackendPlaySound(mono.data(), mono.size(), 8000, 1));
     const std::vector<std::int16_t> stereo = Constant(800, -1000);
-    EXPECT_TRUE(BackendPlaySound(stereo.data(), stereo.size() / 2, 22050, 2)) << "a second sound cutting the first";
-    const std::uint64_t deadline = BackendNow() + 10'000'000;
-    while (!HoldsSound(played) && BackendNow() < deadline) {
-        BackendEvent ignored;
-        BackendWaitEvent(BackendNow() + 20'000, &ignored);
-    }
-    EXPECT_TRUE(HoldsSound(played)) << "the device played nothing into " << played;
+    const int high = BackendLoadSound(mono.data(), mono.size(), 8000, 1);
+    const int low = BackendLoadSound(stereo.data(), stereo.size() / 2, 22050, 2);
+    ASSERT_GE(high, 0);
+    ASSERT_GE(low, 0);
+    EXPECT_NE(high, low);
+    EXPECT_EQ(BackendLoadSound(mono.data(), 100, 8000, 3), -1) << "three channels";
+
+    EXPECT_TRUE(BackendPlayLoadedSound(high));
+    EXPECT_TRUE(BackendPlayLoadedSound(low)) << "a second sound cutting the first while the device opens";
+    EXPECT_TRUE(DevicePlayedLevel(played, -1000)) << "the newest sound asked for did not play into " << played;
+    // Had both been queued, the first would have played before the second.
+    EXPECT_FALSE(HoldsLevel(PlayedSamples(played), 1000)) << "the sound cut off while the device opened played";
+
+    EXPECT_TRUE(BackendPlayLoadedSound(high)) << "a loaded sound played again, once the device is open";
+    EXPECT_TRUE(DevicePlayedLevel(played, 1000)) << "the sound played on the open device did not play";
+    BackendUnloadSound(low);
+    EXPECT_FALSE(BackendPlayLoadedSound(low)) << "a freed sound";
+    EXPECT_TRUE(BackendStopSound());
     std::remove(played.c_str());
 }
 

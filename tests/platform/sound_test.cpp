@@ -1,6 +1,7 @@
 // PlaySoundA on the headless backend: which samples, rate and channels reach the backend for each kind of WAV file.
 #include <gtest/gtest.h>
 #include <mmsystem.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <windows.h>
@@ -285,6 +286,139 @@ TEST_F(SoundTest, WithoutAnAudioDeviceTheGamePlaysSilently) {
     EXPECT_EQ(PlaySoundA("cue.wav", nullptr, kGameFlags), TRUE) << "a file that exists";
     EXPECT_EQ(PlaySoundA("missing.wav", nullptr, kGameFlags), TRUE) << "the default sound, silently";
     EXPECT_EQ(PlaySoundA("missing.wav", nullptr, kGameFlags | SND_NODEFAULT), FALSE);
+}
+
+const Bytes kFirstCue = Riff({Fmt(1, 1, 22050, 16), Chunk("data", {0x01, 0x00})});
+const Bytes kSecondCue = Riff({Fmt(1, 1, 22050, 16), Chunk("data", {0x02, 0x00})});  // the same size
+const Bytes kLongerCue = Riff({Fmt(1, 1, 22050, 16), Chunk("data", {0x03, 0x00, 0x03, 0x00})});
+
+void SetModified(const char* name, const timespec& modified) {
+    const timespec times[2] = {{0, UTIME_OMIT}, modified};
+    ASSERT_EQ(utimensat(AT_FDCWD, name, times, 0), 0);
+}
+
+struct ChangeCase {
+    const char* what;
+    void (*change)(const timespec& modified);  // done to cue.wav, first written as kFirstCue
+    std::vector<std::int16_t> played;
+};
+
+TEST_F(SoundTest, ACueIsReadAgainOnlyWhenItsFileChanged) {
+    const ChangeCase kCases[] = {
+        {"rewritten in place to the same size and time: not read again",
+         [](const timespec& modified) {
+             WriteFile("cue.wav", kSecondCue);
+             SetModified("cue.wav", modified);
+         },
+         {1}},
+        {"rewritten to another size",
+         [](const timespec& modified) {
+             WriteFile("cue.wav", kLongerCue);
+             SetModified("cue.wav", modified);
+         },
+         {3, 3}},
+        {"rewritten to the same size, a second later",
+         [](const timespec& modified) {
+             WriteFile("cue.wav", kSecondCue);
+             SetModified("cue.wav", {modified.tv_sec + 1, modified.tv_nsec});
+         },
+         {2}},
+        {"replaced by another file of the same size and time",
+         [](const timespec& modified) {
+             WriteFile("other.wav", kSecondCue);
+             SetModified("other.wav", modified);
+             std::filesystem::rename("other.wav", "cue.wav");
+         },
+         {2}},
+    };
+    for (const ChangeCase& test : kCases) {
+        SCOPED_TRACE(test.what);
+        std::filesystem::remove("cue.wav");
+        WriteFile("cue.wav", kFirstCue);
+        struct stat status;
+        ASSERT_EQ(stat("cue.wav", &status), 0);
+        HeadlessReset();
+        ASSERT_EQ(PlaySoundA("cue.wav", nullptr, kGameFlags), TRUE);
+        test.change(status.st_mtim);
+        ASSERT_EQ(PlaySoundA("cue.wav", nullptr, kGameFlags), TRUE);
+        const auto& sounds = HeadlessSounds();
+        ASSERT_EQ(sounds.size(), 2u);
+        EXPECT_EQ(sounds[0].samples, (std::vector<std::int16_t>{1}));
+        EXPECT_EQ(sounds[1].samples, test.played);
+    }
+}
+
+// Writes the start of a WAV file and makes the file size bytes long, the rest zeros that take no disk space.
+void WriteSparseFile(const char* name, const Bytes& start, std::size_t size) {
+    WriteFile(name, start);
+    ASSERT_EQ(truncate(name, static_cast<off_t>(size)), 0);
+}
+
+// 8-bit mono whose data chunk holds the given number of samples, each 0 (-32768 once decoded).
+void WriteEightBitCue(std::size_t samples) {
+    Bytes start = Riff({Fmt(1, 1, 8000, 8)});
+    Append(start, Tag("data"));
+    Append(start, U32(static_cast<std::uint32_t>(samples)));
+    WriteSparseFile("cue.wav", start, start.size() + samples);
+}
+
+// One sample of data, then a chunk of padding that brings the file to the given size.
+void WritePaddedCue(std::size_t size) {
+    Bytes start = Riff({Fmt(1, 1, 22050, 16), Chunk("data", {0x05, 0x00})});
+    Append(start, Tag("JUNK"));
+    Append(start, U32(static_cast<std::uint32_t>(size - start.size() - 4)));
+    WriteSparseFile("cue.wav", start, size);
+}
+
+TEST_F(SoundTest, ACueWithinTheCapsPlaysAndOnePastThemPlaysTheDefault) {
+    struct CapCase {
+        const char* what;
+        void (*write)();
+        std::size_t samples;  // 0: the default sound
+    };
+    const CapCase kCases[] = {
+        {"a file of the largest size", [] { WritePaddedCue(kLargestCueFile); }, 1},
+        {"a file a byte larger", [] { WritePaddedCue(kLargestCueFile + 1); }, 0},
+        {"the most samples", [] { WriteEightBitCue(kLongestCueSamples); }, kLongestCueSamples},
+        {"a sample more", [] { WriteEightBitCue(kLongestCueSamples + 1); }, 0},
+    };
+    for (const CapCase& test : kCases) {
+        SCOPED_TRACE(test.what);
+        test.write();
+        HeadlessReset();
+        EXPECT_EQ(PlaySoundA("cue.wav", nullptr, kGameFlags), TRUE);
+        const auto& sounds = HeadlessSounds();
+        ASSERT_EQ(sounds.size(), 1u);
+        if (test.samples == 0) {
+            EXPECT_EQ(sounds[0].samples, DefaultSound().samples);
+        } else {
+            EXPECT_EQ(sounds[0].samples.size(), test.samples);
+            EXPECT_NE(sounds[0].samples, DefaultSound().samples);
+        }
+    }
+}
+
+TEST_F(SoundTest, OnlyAHandfulOfCuesStayLoaded) {
+    ASSERT_EQ(PlaySoundA("missing.wav", nullptr, kGameFlags), TRUE);  // the default sound, loaded for good
+    const std::size_t before = HeadlessLoadedSounds();
+    for (std::size_t cue = 0; cue < 3 * kCachedCues; ++cue) {
+        const std::string name = "cue" + std::to_string(cue) + ".wav";
+        WriteFile(name, Riff({Fmt(1, 1, 22050, 16), Chunk("data", U16(static_cast<unsigned>(cue)))}));
+        ASSERT_EQ(PlaySoundA(name.c_str(), nullptr, kGameFlags), TRUE);
+        ASSERT_LE(HeadlessLoadedSounds(), before + kCachedCues) << "after " << name;
+    }
+    HeadlessReset();
+    ASSERT_EQ(PlaySoundA("cue0.wav", nullptr, kGameFlags), TRUE);
+    ASSERT_EQ(HeadlessSounds().size(), 1u);
+    EXPECT_EQ(HeadlessSounds()[0].samples, (std::vector<std::int16_t>{0})) << "a cue let go, read again";
+
+    const std::size_t loaded = HeadlessLoadedSounds();
+    WriteFile("cue0.wav", kLongerCue);
+    ASSERT_EQ(PlaySoundA("cue0.wav", nullptr, kGameFlags), TRUE);
+    EXPECT_EQ(HeadlessLoadedSounds(), loaded) << "a changed cue's old sound is freed";
+    std::filesystem::remove("cue0.wav");
+    ASSERT_EQ(PlaySoundA("cue0.wav", nullptr, kGameFlags), TRUE);
+    EXPECT_EQ(HeadlessLoadedSounds(), loaded - 1) << "a removed cue's sound is freed";
 }
 
 }  // namespace

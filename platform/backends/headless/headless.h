@@ -43,10 +43,12 @@ struct HeadlessSound {
     int rate;
     int channels;
 };
-// Every sound started since the last reset.
+// Every sound started since the last reset; a stop shows as a sound of no samples.
 const std::vector<HeadlessSound>& HeadlessSounds();
-// Whether BackendPlaySound finds an audio device (default true).
+// Whether playing and stopping find an audio device (default true).
 void HeadlessSetAudioDevice(bool present);
+// How many sounds are loaded and not yet freed; HeadlessReset leaves them.
+std::size_t HeadlessLoadedSounds();
 
 // Messages shown with BackendShowMessage: caption, a line feed, then the text.
 const std::vector<std::string>& HeadlessMessages();

@@ -144,11 +144,45 @@ void BackendWorkArea(int* width, int* height) {
     *height = workAreaHeight;
 }
 
-bool BackendPlaySound(const std::int16_t* samples, std::size_t frames, int rate, int channels) {
-    if (!audioDevice) return false;
-    sounds.push_back({now, std::vector<std::int16_t>(samples, samples + frames * static_cast<std::size_t>(channels)), rate, channels});
+namespace {
+// Loaded sounds outlive HeadlessReset: the layer keeps their ids from one test to the next.
+std::vector<HeadlessSound> loadedSounds;  // by id; a freed one has no channels
+std::size_t loadedCount = 0;
+}  // namespace
+
+int BackendLoadSound(const std::int16_t* samples, std::size_t frames, int rate, int channels) {
+    if ((channels != 1 && channels != 2) || rate <= 0) return -1;
+    std::size_t id = 0;
+    while (id < loadedSounds.size() && loadedSounds[id].channels != 0) ++id;
+    if (id == loadedSounds.size()) loadedSounds.emplace_back();
+    loadedSounds[id] = {0, std::vector<std::int16_t>(samples, samples + frames * static_cast<std::size_t>(channels)), rate, channels};
+    ++loadedCount;
+    return static_cast<int>(id);
+}
+
+bool BackendPlayLoadedSound(int sound) {
+    if (!audioDevice || sound < 0 || static_cast<std::size_t>(sound) >= loadedSounds.size()) return false;
+    const HeadlessSound& loaded = loadedSounds[static_cast<std::size_t>(sound)];
+    if (loaded.channels == 0) return false;
+    sounds.push_back({now, loaded.samples, loaded.rate, loaded.channels});
     return true;
 }
+
+bool BackendStopSound() {
+    if (!audioDevice) return false;
+    sounds.push_back({now, {}, 0, 0});
+    return true;
+}
+
+void BackendUnloadSound(int sound) {
+    if (sound < 0 || static_cast<std::size_t>(sound) >= loadedSounds.size()) return;
+    HeadlessSound& loaded = loadedSounds[static_cast<std::size_t>(sound)];
+    if (loaded.channels == 0) return;
+    loaded = {0, {}, 0, 0};
+    --loadedCount;
+}
+
+std::size_t HeadlessLoadedSounds() { return loadedCount; }
 
 void BackendSetClipboardText(const std::string& text) { clipboard = text; }
 std::string BackendClipboardText() { return clipboard; }

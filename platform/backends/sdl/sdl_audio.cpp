@@ -1,4 +1,5 @@
-// The desktop backend's sound: one SDL audio device, opened on a thread of its own at the first sound.
+// The desktop backend's sound: one SDL audio device, opened on a thread of its own at the first sound, and the
+// sounds loaded for it, each converted for the device once.
 #include <SDL.h>
 
 #include <cstdio>
@@ -16,12 +17,16 @@ namespace {
 
 enum AudioState { AUDIO_UNTRIED, AUDIO_OPENING, AUDIO_OPEN, AUDIO_MISSING };
 
-// A sound asked for while the device is still being opened: it plays once the device is there.
-struct PendingSound {
+// A loaded sound holds its samples until the device is open, then only what they became for the device: the
+// device's format never changes once it is open.
+struct LoadedSound {
+    bool inUse = false;
+    bool converted = false;
     std::vector<std::int16_t> samples;
-    std::size_t frames;
-    int rate;
-    int channels;
+    std::size_t frames = 0;
+    int rate = 0;
+    int channels = 0;
+    std::vector<std::uint8_t> forDevice;
 };
 
 // The audio device is opened on a thread of its own, once: a sound server may take tens of milliseconds to
@@ -33,9 +38,8 @@ struct SdlAudio {
     AudioState state = AUDIO_UNTRIED;
     SDL_AudioDeviceID device = 0;
     SDL_AudioSpec spec{};
-    std::vector<std::uint8_t> converted;
-    PendingSound pending{};
-    bool hasPending = false;
+    std::vector<LoadedSound> sounds;  // by id; a freed sound keeps its slot for the next one loaded
+    int pending = -1;                 // the sound asked for while the device is being opened, played once it is
 };
 
 SdlAudio audio;
@@ -62,14 +66,30 @@ void WithoutStderr(Work work) {
     }
 }
 
-// Cuts off what plays and queues the sound, converted to the device; with the lock held and the device open.
-bool QueueOnDevice(const std::int16_t* samples, std::size_t frames, int rate, int channels) {
-    if (!ConvertSoundForDevice(samples, frames, rate, channels, audio.spec, &audio.converted)) {
-        return false;
+LoadedSound* FindSound(int id) {
+    if (id < 0 || static_cast<std::size_t>(id) >= audio.sounds.size()) return nullptr;
+    LoadedSound& sound = audio.sounds[static_cast<std::size_t>(id)];
+    return sound.inUse ? &sound : nullptr;
+}
+
+// Turns the sound's samples into the device's format, once, and lets the samples go; with the lock held and the
+// device open. A sound SDL cannot convert stays silent.
+void ConvertForDevice(LoadedSound& sound) {
+    if (sound.converted) return;
+    if (!ConvertSoundForDevice(sound.samples.data(), sound.frames, sound.rate, sound.channels, audio.spec,
+                               &sound.forDevice)) {
+        sound.forDevice.clear();
     }
+    sound.converted = true;
+    sound.samples = {};
+}
+
+// Cuts off what plays and queues the sound; with the lock held and the device open.
+bool QueueOnDevice(LoadedSound& sound) {
+    ConvertForDevice(sound);
     SDL_ClearQueuedAudio(audio.device);
-    if (!audio.converted.empty()) {
-        SDL_QueueAudio(audio.device, audio.converted.data(), static_cast<Uint32>(audio.converted.size()));
+    if (!sound.forDevice.empty()) {
+        SDL_QueueAudio(audio.device, sound.forDevice.data(), static_cast<Uint32>(sound.forDevice.size()));
     }
     return true;
 }
@@ -93,13 +113,13 @@ int OpenAudioDevice(void*) {
     audio.device = device;
     audio.spec = spec;
     if (device != 0) {
-        if (audio.hasPending) {
-            QueueOnDevice(audio.pending.samples.data(), audio.pending.frames, audio.pending.rate, audio.pending.channels);
-        }
+        if (LoadedSound* sound = FindSound(audio.pending)) QueueOnDevice(*sound);
         SDL_PauseAudioDevice(device, 0);
+    } else {
+        // Nothing will ever be played: the samples kept for the device go.
+        for (LoadedSound& sound : audio.sounds) sound.samples = {};
     }
-    audio.hasPending = false;
-    audio.pending.samples.clear();
+    audio.pending = -1;
     return 0;
 }
 
@@ -113,11 +133,34 @@ void WaitForAudioOpener() {
 
 }  // namespace
 
-bool BackendPlaySound(const std::int16_t* samples, std::size_t frames, int rate, int channels) {
+int BackendLoadSound(const std::int16_t* samples, std::size_t frames, int rate, int channels) {
+    if ((channels != 1 && channels != 2) || rate <= 0) return -1;
     const std::lock_guard<std::mutex> held(audio.lock);
+    std::size_t id = 0;
+    while (id < audio.sounds.size() && audio.sounds[id].inUse) ++id;
+    if (id == audio.sounds.size()) audio.sounds.emplace_back();
+    LoadedSound& sound = audio.sounds[id];
+    sound = LoadedSound{};
+    sound.inUse = true;
+    sound.frames = frames;
+    sound.rate = rate;
+    sound.channels = channels;
+    if (audio.state == AUDIO_MISSING) {
+        sound.converted = true;  // to nothing: there is no device to play it on
+    } else if (frames > 0) {
+        sound.samples.assign(samples, samples + frames * static_cast<std::size_t>(channels));
+    }
+    if (audio.state == AUDIO_OPEN) ConvertForDevice(sound);
+    return static_cast<int>(id);
+}
+
+bool BackendPlayLoadedSound(int id) {
+    const std::lock_guard<std::mutex> held(audio.lock);
+    LoadedSound* sound = FindSound(id);
+    if (sound == nullptr) return false;
     switch (audio.state) {
     case AUDIO_OPEN:
-        return QueueOnDevice(samples, frames, rate, channels);
+        return QueueOnDevice(*sound);
     case AUDIO_MISSING:
         return false;
     case AUDIO_UNTRIED:
@@ -131,10 +174,31 @@ bool BackendPlaySound(const std::int16_t* samples, std::size_t frames, int rate,
         [[fallthrough]];
     case AUDIO_OPENING:
         // The newest sound is the one to play, as it would have cut off any before it.
-        audio.pending = {std::vector<std::int16_t>(samples, samples + frames * static_cast<std::size_t>(channels)), frames,
-                         rate, channels};
-        audio.hasPending = true;
+        audio.pending = id;
         return true;
     }
     return false;
+}
+
+bool BackendStopSound() {
+    const std::lock_guard<std::mutex> held(audio.lock);
+    switch (audio.state) {
+    case AUDIO_OPEN:
+        SDL_ClearQueuedAudio(audio.device);
+        return true;
+    case AUDIO_OPENING:
+        audio.pending = -1;
+        return true;
+    case AUDIO_UNTRIED:
+        return true;  // nothing has played, and stopping it is no reason to open the device
+    case AUDIO_MISSING:
+        return false;
+    }
+    return false;
+}
+
+void BackendUnloadSound(int id) {
+    const std::lock_guard<std::mutex> held(audio.lock);
+    if (LoadedSound* sound = FindSound(id)) *sound = LoadedSound{};
+    if (audio.pending == id) audio.pending = -1;
 }
