@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Plays the native gravola on a private X server and makes the README's pictures in docs/.
+# Plays the native gravola on a private X server under openbox and makes the README's pictures in docs/, each
+# cut to the frames of the windows it shows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
