@@ -17,6 +17,7 @@ enum BackendEventKind {
     BACKEND_FOCUS_GAINED, // surface
     BACKEND_FOCUS_LOST,   // surface
     BACKEND_EXPOSED,      // surface: its pixels must be shown again
+    BACKEND_CHARACTER,    // character: text typed without a key of its own (a compose sequence, an input method)
 };
 
 struct BackendEvent {
@@ -42,16 +43,35 @@ bool BackendPollEvent(BackendEvent* event);
 // Waits for the next event until the clock reaches deadline; false when the deadline came first.
 bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event);
 
+// What the desktop's frame around a surface offers, as the window's styles ask.
+struct SurfaceFrame {
+    int owner;         // the surface it belongs to and stays above, or -1 for a window of its own
+    bool dialog;       // a dialog box rather than a main window
+    bool closeBox;     // the system menu, and with it the close box
+    bool minimizeBox;
+    bool maximizeBox;  // without it the desktop offers no maximise
+};
+
+// One picture of a window's icon in width x height 0xAARRGGBB pixels.
+struct SurfaceIcon {
+    const std::uint32_t* pixels;
+    int width, height;
+};
+
 // Makes a hidden surface of width x height pixels whose top-left corner is at (x, y) on the screen; returns its id.
-int BackendCreateSurface(int width, int height, int x, int y, const char* title);
+int BackendCreateSurface(int width, int height, int x, int y, const char* title, const SurfaceFrame& frame);
 // Removes a surface from the desktop.
 void BackendDestroySurface(int surface);
 // Shows or hides a surface.
 void BackendShowSurface(int surface, bool shown);
+// Raises a shown surface and gives it the keyboard, as activating its window does.
+void BackendActivateSurface(int surface);
+// A disabled surface, waiting for a modal dialog, can only be moved: the desktop offers no close or minimise.
+void BackendEnableSurface(int surface, bool enabled);
 // Sets the title the desktop shows for a surface.
 void BackendSetSurfaceTitle(int surface, const char* title);
-// Sets the desktop's icon of a surface from width x height 0xAARRGGBB pixels.
-void BackendSetSurfaceIcon(int surface, const std::uint32_t* pixels, int width, int height);
+// Sets the desktop's icon of a surface from pictures of it at several sizes, for the desktop to choose from.
+void BackendSetSurfaceIcon(int surface, const SurfaceIcon* icons, int count);
 // Puts a whole frame of width x height 0x00RRGGBB pixels on screen at once.
 void BackendPresentSurface(int surface, const std::uint32_t* pixels, int width, int height);
 // The usable part of the screen, in unscaled pixels.

@@ -69,8 +69,10 @@ bool MaskBitSet(const std::uint8_t* maskRow, int x) { return (maskRow[x / 8] >> 
 // Icons pass 0 as a directory entry's width for 256.
 int EntrySize(std::uint8_t width) { return width == 0 ? kLargestIcon : width; }
 
+}  // namespace
+
 // Nearest-neighbour scaling, for an icon group that has no image of the size wanted.
-IconImage ScaledIcon(const IconImage& source, int size) {
+IconImage ScaledIconImage(const IconImage& source, int size) {
     if (source.width == size && source.height == size) return source;
     IconImage scaled{size, size, std::vector<std::uint32_t>(static_cast<std::size_t>(size) * size)};
     for (int y = 0; y < size; ++y)
@@ -80,6 +82,8 @@ IconImage ScaledIcon(const IconImage& source, int size) {
                               x * source.width / size];
     return scaled;
 }
+
+namespace {
 
 // The system's application icon (IDI_APPLICATION), drawn plainly: a white window with a dark blue caption.
 // A deliberate departure: Wine's is a shaded picture; the program never shows this one.
@@ -282,7 +286,7 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
         SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
         return nullptr;
     }
-    return AddSharedHandle(key, false, ScaledIcon(image, kIconSize));
+    return AddSharedHandle(key, false, ScaledIconImage(image, kIconSize));
 }
 
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {

@@ -175,6 +175,10 @@ void ConvertEvent(const BackendEvent& event) {
     case BACKEND_EXPOSED:
         if (WindowRecord* window = WindowFromHandle(WindowOfSurface(event.surface))) PresentWindow(window);
         break;
+    case BACKEND_CHARACTER:
+        // What an input method types reaches the focus as the character alone, with no key around it.
+        if (HWND target = FocusWindow() ? FocusWindow() : ActiveWindow()) QueueInput(target, WM_CHAR, event.character, 1);
+        break;
     }
 }
 

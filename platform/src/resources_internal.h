@@ -76,5 +76,8 @@ bool DecodeIconImage(const ResourceBytes& bytes, IconImage* image);
 // An icon from an icon group, the entry chosen nearest to the wanted size (the deeper one on a tie).
 bool LoadIconImage(LPCSTR name, int wantedSize, IconImage* image, ResourceBytes file = EmbeddedResourceFile());
 
+// The picture scaled to size x size, nearest neighbour.
+IconImage ScaledIconImage(const IconImage& source, int size);
+
 // The 32 x 32 picture behind an icon handle from LoadIconA; null for a cursor or a handle that is none.
 const IconImage* IconImageOfHandle(HICON icon);

@@ -92,9 +92,35 @@ std::vector<HWND> OwnedWindows(HWND owner) {
     return owned;
 }
 
+// The desktop gets the icon at the small size Windows shows in captions, its own size and whole-number
+// enlargements, so that a high-density desktop need not blow up the 32-pixel picture itself.
 void ShowDesktopIcon(WindowRecord* window) {
     const IconImage* icon = window->windowClass->icon ? IconImageOfHandle(window->windowClass->icon) : nullptr;
-    if (icon) BackendSetSurfaceIcon(window->surface, icon->pixels.data(), icon->width, icon->height);
+    if (!icon) return;
+    constexpr int kSizes[] = {16, 32, 64, 128, 256};
+    std::vector<IconImage> images;
+    for (int size : kSizes) images.push_back(ScaledIconImage(*icon, size));
+    std::vector<SurfaceIcon> pictures;
+    for (const IconImage& image : images) pictures.push_back({image.pixels.data(), image.width, image.height});
+    BackendSetSurfaceIcon(window->surface, pictures.data(), static_cast<int>(pictures.size()));
+}
+
+// A window with an owner, or with a dialog's modal frame, is a dialog to the desktop. The boxes follow the
+// caption's rules: without a system menu there is neither a close box nor a minimise or maximise box.
+SurfaceFrame DesktopFrameOf(const WindowRecord* window) {
+    const WindowRecord* owner = WindowFromHandle(window->owner);
+    const bool systemMenu = (window->style & WS_SYSMENU) != 0;
+    return {owner ? owner->surface : -1,
+            owner != nullptr || (window->exStyle & WS_EX_DLGMODALFRAME) != 0,
+            systemMenu,
+            systemMenu && (window->style & WS_MINIMIZEBOX) != 0,
+            systemMenu && (window->style & WS_MAXIMIZEBOX) != 0};
+}
+
+int CreateSurfaceFor(WindowRecord* window) {
+    return BackendCreateSurface(window->pixels.width, window->pixels.height, window->client.left,
+                                window->client.top - window->menuBarHeight, window->text.c_str(),
+                                DesktopFrameOf(window));
 }
 
 void EraseNow(WindowRecord* window) {
@@ -271,8 +297,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         WindowFromHandle(parent)->children.push_back(handle);
     } else {
         topLevelOrder.push_back(handle);
-        record.surface = BackendCreateSurface(record.pixels.width, record.pixels.height, record.client.left,
-                                              record.client.top - record.menuBarHeight, record.text.c_str());
+        record.surface = CreateSurfaceFor(&record);
         ShowDesktopIcon(&record);
     }
 
@@ -345,6 +370,7 @@ BOOL ShowWindow(HWND window, int showCommand) {
         BackendShowSurface(record->surface, show);
         const bool activates = showCommand != SW_SHOWNA && showCommand != SW_SHOWNOACTIVATE &&
                                showCommand != SW_SHOWMINNOACTIVE && showCommand != SW_HIDE;
+        if (show && activates && activeWindow == window) BackendActivateSurface(record->surface);
         if (show && activates) SetActiveWindow(window);
         if (!show && activeWindow == window) {
             activeWindow = nullptr;
@@ -387,7 +413,10 @@ BOOL EnableWindow(HWND window, BOOL enable) {
         if (captureWindow == window) captureWindow = nullptr;
         if (focusWindow == window || IsChild(window, focusWindow)) SetFocus(nullptr);
     }
-    if (wasDisabled != !enable) SendMessageA(window, WM_ENABLE, enable, 0);
+    if (wasDisabled != !enable) {
+        if (IsTopLevel(record)) BackendEnableSurface(record->surface, enable != FALSE);
+        SendMessageA(window, WM_ENABLE, enable, 0);
+    }
     return wasDisabled;
 }
 
@@ -425,6 +454,7 @@ HWND SetActiveWindow(HWND window) {
         SendActivation(previous, false);
     }
     record->nonClientChanged = true;
+    if (IsShownOnScreen(record)) BackendActivateSurface(record->surface);
     SendActivation(window, true);
     return previous;
 }
@@ -666,9 +696,9 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) 
     PlaceWindow(record, x, y, width, height);
     if (IsTopLevel(record)) {
         BackendDestroySurface(record->surface);
-        record->surface = BackendCreateSurface(record->pixels.width, record->pixels.height, record->client.left,
-                                               record->client.top - record->menuBarHeight, record->text.c_str());
+        record->surface = CreateSurfaceFor(record);
         ShowDesktopIcon(record);
+        if (record->style & WS_DISABLED) BackendEnableSurface(record->surface, false);
         if (record->style & WS_VISIBLE) BackendShowSurface(record->surface, true);
     }
     SendMessageA(window, WM_SIZE, 0, MAKELPARAM(record->client.right - record->client.left, record->client.bottom - record->client.top));

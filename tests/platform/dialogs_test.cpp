@@ -210,4 +210,53 @@ TEST(DialogManagerTest, KeysMoveTheFocusAndPressTheButtonsAsUnderWine) {
     DestroyWindow(owner);
 }
 
+// What the desktop is told while a modal dialog runs: seen from inside the dialog, and after it.
+struct DesktopDuringDialog {
+    bool ownerEnabled = true;
+    SurfaceFrame dialogFrame = {};
+    int dialogActivations = 0;
+};
+DesktopDuringDialog duringDialog;
+
+INT_PTR CALLBACK EndingOnOkProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        return TRUE;
+    }
+    if (message == WM_COMMAND && wParam == IDOK) {
+        const HeadlessSurface* owner = HeadlessSurfaceTitled("owner");
+        const HeadlessSurface* shown = HeadlessSurfaceTitled("Hi - scores");
+        duringDialog = {owner && owner->enabled, shown ? shown->desktopFrame : SurfaceFrame{},
+                        shown ? shown->activations : 0};
+        EndDialog(dialog, IDOK);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+TEST(DialogDesktopTest, AModalDialogBelongsToItsOwnerAndGivesItTheKeyboardBackWhenItEnds) {
+    HWND owner = MakeOwner();
+    const HeadlessSurface* ownerSurface = HeadlessSurfaceTitled("owner");
+    ASSERT_NE(nullptr, ownerSurface);
+    const int ownerId = ownerSurface->id;
+    const SurfaceFrame ownerFrame = ownerSurface->desktopFrame;
+    EXPECT_FALSE(ownerFrame.dialog);
+    EXPECT_EQ(-1, ownerFrame.owner);
+    EXPECT_TRUE(ownerFrame.closeBox && ownerFrame.minimizeBox && !ownerFrame.maximizeBox)
+        << "a system menu with a minimise box and no maximise box";
+    EXPECT_EQ(ownerId, HeadlessActiveSurface());
+
+    EXPECT_EQ(IDOK, DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_HISCORES), owner, EndingOnOkProc, 0));
+    EXPECT_FALSE(duringDialog.ownerEnabled) << "the owner waits for its dialog";
+    EXPECT_TRUE(duringDialog.dialogFrame.dialog);
+    EXPECT_EQ(ownerId, duringDialog.dialogFrame.owner);
+    EXPECT_FALSE(duringDialog.dialogFrame.closeBox || duringDialog.dialogFrame.minimizeBox ||
+                 duringDialog.dialogFrame.maximizeBox)
+        << "no system menu, so no buttons in the caption";
+    EXPECT_EQ(1, duringDialog.dialogActivations) << "the dialog took the keyboard when it was shown";
+    EXPECT_TRUE(HeadlessSurfaces()[static_cast<std::size_t>(ownerId)].enabled);
+    EXPECT_EQ(ownerId, HeadlessActiveSurface()) << "the owner has the keyboard again";
+    DestroyWindow(owner);
+}
+
 }  // namespace

@@ -186,6 +186,22 @@ TEST_F(MessagesTest, KeysArriveAsKeyMessagesAndTranslateIntoCharacters) {
     Next();
 }
 
+TEST_F(MessagesTest, TextTypedWithoutAKeyArrivesAsCharactersAlone) {
+    SetFocus(window);
+    BackendEvent typed = {};
+    typed.kind = BACKEND_CHARACTER;
+    for (int character : {int{'Z'}, int{'o'}, 0xEB}) {
+        typed.character = static_cast<unsigned char>(character);
+        HeadlessQueueEvent(typed, BackendNow());
+    }
+    for (WPARAM expected : {WPARAM{'Z'}, WPARAM{'o'}, WPARAM{0xEB}}) {
+        const MSG message = Next();
+        EXPECT_EQ(static_cast<UINT>(WM_CHAR), message.message);
+        EXPECT_EQ(expected, message.wParam);
+        EXPECT_EQ(window, message.hwnd);
+    }
+}
+
 TEST(PlatformIdentityTest, VersionRecordSaysWindows98OnlyForItsOwnSizes) {
     struct SizeCase {
         DWORD size;

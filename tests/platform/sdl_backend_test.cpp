@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <SDL.h>
+
 #include "backend.h"
 #include "private_xvfb.h"
 #include "sdl/codepage_1252.h"
@@ -291,6 +293,8 @@ constexpr int kScreenHeight = 1024;
 // A main window of 200 rows fits three times into two thirds of 1024 rows.
 constexpr int kScale = 3;
 constexpr int kMainX = 10, kMainY = 20, kMainWidth = 40, kMainHeight = 200;
+// A main window's caption: the system menu with its close box and a minimise box.
+constexpr SurfaceFrame kMainFrame = {-1, false, true, true, false};
 
 std::uint32_t PatternPixel(int x, int y) {
     return 0x101010u + (static_cast<std::uint32_t>(x * 5) << 16) + (static_cast<std::uint32_t>(y) << 8) +
@@ -306,12 +310,14 @@ std::vector<std::uint32_t> Pattern(int width, int height) {
 
 std::string Describe(const BackendEvent& event) {
     static const char* const kinds[] = {"key down", "key up", "mouse down", "mouse up", "mouse move",
-                                        "close", "focus gained", "focus lost", "exposed"};
+                                        "close", "focus gained", "focus lost", "exposed", "character"};
     std::ostringstream text;
     text << kinds[event.kind] << " surface " << event.surface;
     if (event.kind == BACKEND_KEY_DOWN || event.kind == BACKEND_KEY_UP) {
         text << std::hex << " vk 0x" << event.virtualKey << " scan 0x" << event.scanCode << " ext "
              << event.extended << " char 0x" << unsigned{event.character} << " repeat " << event.repeat;
+    } else if (event.kind == BACKEND_CHARACTER) {
+        text << std::hex << " char 0x" << unsigned{event.character};
     } else if (event.kind <= BACKEND_MOUSE_MOVE) {
         text << " at " << event.x << "," << event.y;
         if (event.kind != BACKEND_MOUSE_MOVE) text << " button " << event.button;
@@ -366,7 +372,7 @@ protected:
         XChangeKeyboardMapping(display, accented, symbolsPerCode, eacute.data(), 1);
         XSync(display, False);
         ASSERT_TRUE(BackendStart());
-        mainSurface = BackendCreateSurface(kMainWidth, kMainHeight, kMainX, kMainY, "Main");
+        mainSurface = BackendCreateSurface(kMainWidth, kMainHeight, kMainX, kMainY, "Main", kMainFrame);
         ASSERT_GE(mainSurface, 0);
         BackendShowSurface(mainSurface, true);
     }
@@ -464,7 +470,7 @@ TEST_F(SdlBackendOnXvfb, ShowsEachFramePixelAsASquareOfTheMainWindowsScale) {
     ExpectShownScaled(kMainX, kMainY, frame, kMainWidth, kMainHeight);
 
     const int secondWidth = 20, secondHeight = 30, secondX = 100, secondY = 40;
-    const int second = BackendCreateSurface(secondWidth, secondHeight, secondX, secondY, "Second");
+    const int second = BackendCreateSurface(secondWidth, secondHeight, secondX, secondY, "Second", kMainFrame);
     BackendShowSurface(second, true);
     const std::vector<std::uint32_t> secondFrame = Pattern(secondWidth, secondHeight);
     BackendPresentSurface(second, secondFrame.data(), secondWidth, secondHeight);
@@ -565,6 +571,131 @@ TEST_F(SdlBackendOnXvfb, ReportsKeysWithTheirCodesAndTheCharacterTheyType) {
     EXPECT_EQ(Lines(got), Lines(expected));
 }
 
+TEST_F(SdlBackendOnXvfb, HandsOutTextTypedWithoutAKeyAsWindows1252Characters) {
+    // What an input method or a compose sequence sends: text with no key press of its own.
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    const char* const typed[] = {"Zo\xC3\xAB", "\xC3\x9Cn\xC3\xAF", "\xE2\x82\xAC\xF0\x9F\x98\x80!"};
+    for (const char* each : typed) {
+        SDL_strlcpy(text.text.text, each, sizeof text.text.text);
+        ASSERT_EQ(SDL_PushEvent(&text), 1) << SDL_GetError();
+    }
+    // The euro sign is in the code page; the laughing face is not and is dropped.
+    const std::vector<unsigned> expected = {'Z', 'o', 0xEB, 0xDC, 'n', 0xEF, 0x80, '!'};
+    std::vector<unsigned> got;
+    BackendEvent character;
+    while (got.size() < expected.size() &&
+           WaitFor([](const BackendEvent& event) { return event.kind == BACKEND_CHARACTER; }, &character)) {
+        got.push_back(character.character);
+    }
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(SdlBackendOnXvfb, AKeyHeldWhileTheKeyboardGoesElsewhereIsNotReleasedInTheWindowItLeft) {
+    const Window window = WindowTitled("Main");
+    ASSERT_NE(window, 0u);
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    Key(XK_Down, true);
+    XSync(display, False);
+    BackendEvent event;
+    ASSERT_TRUE(WaitFor([](const BackendEvent& each) { return each.kind == BACKEND_KEY_DOWN; }, &event));
+
+    // Another program's window takes the keyboard; the key goes up there.
+    const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 600, 0, 50, 50, 0, 0, 0);
+    XMapWindow(display, other);
+    XSync(display, False);
+    XSetInputFocus(display, other, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    std::vector<std::string> got;
+    ASSERT_TRUE(WaitFor([&got](const BackendEvent& each) {
+        got.push_back(Describe(each));
+        return each.kind == BACKEND_FOCUS_LOST;
+    }, &event)) << Lines(got);
+    Key(XK_Down, false);
+    XSync(display, False);
+    while (BackendWaitEvent(BackendNow() + 200'000, &event)) got.push_back(Describe(event));
+    for (const std::string& each : got) EXPECT_EQ(each.find("key up"), std::string::npos) << Lines(got);
+    XDestroyWindow(display, other);
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+}
+
+TEST_F(SdlBackendOnXvfb, ActivatingASurfaceGivesItTheKeyboardWithoutAWindowManager) {
+    const Window main = WindowTitled("Main");
+    ASSERT_NE(main, 0u);
+    const int dialog = BackendCreateSurface(20, 20, 100, 40, "Owned", {mainSurface, true, false, false, false});
+    BackendShowSurface(dialog, true);
+    BackendActivateSurface(dialog);
+    const Window owned = WindowTitled("Owned");
+    ASSERT_NE(owned, 0u);
+    auto focusIs = [](Window wanted) {
+        const std::uint64_t deadline = BackendNow() + 5'000'000;
+        Window focus = 0;
+        int revert = 0;
+        do {
+            BackendEvent ignored;
+            BackendWaitEvent(BackendNow() + 10'000, &ignored);
+            XGetInputFocus(display, &focus, &revert);
+        } while (focus != wanted && BackendNow() < deadline);
+        return focus == wanted;
+    };
+    EXPECT_TRUE(focusIs(owned)) << "the dialog shown and activated has the keyboard";
+    // A dialog that closes leaves the keyboard with no window, unless its owner takes it back.
+    BackendShowSurface(dialog, false);
+    BackendActivateSurface(mainSurface);
+    EXPECT_TRUE(focusIs(main)) << "the owner activated again has the keyboard";
+    BackendDestroySurface(dialog);
+}
+
+// The frame's properties as a window manager reads them, measured on gravola.exe's windows under Wine for the
+// main window; a dialog without a system menu gets no close action, where Wine gives one.
+TEST_F(SdlBackendOnXvfb, TellsTheDesktopWhatEachFrameOffersAndWhatItBelongsTo) {
+    const Window main = WindowTitled("Main");
+    ASSERT_NE(main, 0u);
+    const int dialog = BackendCreateSurface(20, 20, 100, 40, "Dialog", {mainSurface, true, false, false, false});
+    const Window owned = WindowTitled("Dialog");
+    ASSERT_NE(owned, 0u);
+    auto atomName = [](unsigned long atom) {
+        char* name = XGetAtomName(display, atom);
+        std::string text = name != nullptr ? name : "";
+        if (name != nullptr) XFree(name);
+        return text;
+    };
+    auto groupOf = [](Window window) {
+        XWMHints* hints = XGetWMHints(display, window);
+        const Window group = hints != nullptr && (hints->flags & WindowGroupHint) ? hints->window_group : 0;
+        if (hints != nullptr) XFree(hints);
+        return group;
+    };
+    struct Expected {
+        const char* name;
+        Window window;
+        std::vector<unsigned long> transientFor;
+        const char* type;
+        std::vector<unsigned long> motif;
+    };
+    const Expected cases[] = {
+        {"main window", main, {}, "_NET_WM_WINDOW_TYPE_NORMAL", {3, 0x2c, 0x3a, 0, 0}},
+        {"dialog", owned, {owned == 0 ? 0 : main}, "_NET_WM_WINDOW_TYPE_DIALOG", {3, 0x04, 0x0a, 0, 0}},
+    };
+    for (const Expected& each : cases) {
+        EXPECT_EQ(WindowProperty(display, each.window, "WM_TRANSIENT_FOR", nullptr), each.transientFor) << each.name;
+        const std::vector<unsigned long> type = WindowProperty(display, each.window, "_NET_WM_WINDOW_TYPE", nullptr);
+        EXPECT_EQ(type.size() == 1 ? atomName(type[0]) : "(" + std::to_string(type.size()) + " atoms)", each.type)
+            << each.name;
+        EXPECT_EQ(WindowProperty(display, each.window, "_MOTIF_WM_HINTS", nullptr), each.motif) << each.name;
+        EXPECT_EQ(groupOf(each.window), main) << each.name << ": the main window leads the program's group";
+    }
+    // While the main window waits for its dialog it can only be moved.
+    BackendEnableSurface(mainSurface, false);
+    XSync(display, False);
+    EXPECT_EQ(WindowProperty(display, main, "_MOTIF_WM_HINTS", nullptr), (std::vector<unsigned long>{3, 0x04, 0x3a, 0, 0}));
+    BackendEnableSurface(mainSurface, true);
+    XSync(display, False);
+    EXPECT_EQ(WindowProperty(display, main, "_MOTIF_WM_HINTS", nullptr), (std::vector<unsigned long>{3, 0x2c, 0x3a, 0, 0}));
+    BackendDestroySurface(dialog);
+}
+
 TEST_F(SdlBackendOnXvfb, ReportsTheMouseInSurfacePixels) {
     const int screen = DefaultScreen(display);
     XTestFakeMotionEvent(display, screen, (kMainX + 7) * kScale + 2, (kMainY + 11) * kScale + 1, 0);
@@ -592,7 +723,7 @@ TEST_F(SdlBackendOnXvfb, ReportsTheMouseInSurfacePixels) {
 }
 
 TEST_F(SdlBackendOnXvfb, ReportsTheCloseButtonForItsOwnSurfaceOnly) {
-    const int second = BackendCreateSurface(20, 20, 100, 40, "Closing");
+    const int second = BackendCreateSurface(20, 20, 100, 40, "Closing", kMainFrame);
     BackendShowSurface(second, true);
     const Window window = WindowTitled("Closing");
     ASSERT_NE(window, 0u);
@@ -615,14 +746,17 @@ TEST_F(SdlBackendOnXvfb, ReportsTheCloseButtonForItsOwnSurfaceOnly) {
 }
 
 TEST_F(SdlBackendOnXvfb, GivesTheDesktopTitleInUtf8AndTheIconInArgb) {
-    const int surface = BackendCreateSurface(20, 20, 100, 40, "Titled");
+    const int surface = BackendCreateSurface(20, 20, 100, 40, "Titled", kMainFrame);
     const Window window = WindowTitled("Titled");
     ASSERT_NE(window, 0u);
     BackendSetSurfaceTitle(surface, "Hi-scores \x96 Caf\xE9");
-    const std::uint32_t icon[] = {0xFF112233, 0x80445566, 0x00778899, 0xFFAABBCC};
-    BackendSetSurfaceIcon(surface, icon, 2, 2);
+    const std::uint32_t small[] = {0xFF010203};
+    const std::uint32_t large[] = {0xFF112233, 0x80445566, 0x00778899, 0xFFAABBCC};
+    const SurfaceIcon icons[] = {{small, 1, 1}, {large, 2, 2}};
+    BackendSetSurfaceIcon(surface, icons, 2);
     const std::string expectedTitle = "Hi-scores \xE2\x80\x93 Caf\xC3\xA9";
-    const std::vector<unsigned long> expectedIcon = {2, 2, 0xFF112233, 0x80445566, 0x00778899, 0xFFAABBCC};
+    // Every picture goes to the desktop, for it to choose the size it shows.
+    const std::vector<unsigned long> expectedIcon = {1, 1, 0xFF010203, 2, 2, 0xFF112233, 0x80445566, 0x00778899, 0xFFAABBCC};
     // The server may answer this connection before it has read SDL's, so the properties are read until they come.
     std::string title;
     std::vector<unsigned long> gotIcon;

@@ -111,17 +111,25 @@ static std::string TitleOf(Window window) {
     return title;
 }
 
-static std::vector<Window> MappedTopLevelWindows() {
-    std::vector<Window> windows;
-    Window root = DefaultRootWindow(display), parent, *children = nullptr;
+// The mapped windows below this one, down to the given depth.
+static void CollectMappedWindows(Window parentWindow, int depth, std::vector<Window>* windows) {
+    Window root, parent, *children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(display, root, &root, &parent, &children, &count)) return windows;
+    if (!XQueryTree(display, parentWindow, &root, &parent, &children, &count)) return;
     for (unsigned i = 0; i < count; ++i) {
         XWindowAttributes attributes = {};
-        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
-            windows.push_back(children[i]);
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+        windows->push_back(children[i]);
+        if (depth > 1) CollectMappedWindows(children[i], depth - 1, windows);
     }
     if (children) XFree(children);
+}
+
+// The programs' own top-level windows: children of the root, or under a window manager inside its frames,
+// which hold a program's window a level or two down.
+static std::vector<Window> MappedTopLevelWindows() {
+    std::vector<Window> windows;
+    CollectMappedWindows(DefaultRootWindow(display), 3, &windows);
     return windows;
 }
 
@@ -148,6 +156,51 @@ std::vector<std::string> VisibleWindowTitles() {
         if (!title.empty()) titles.push_back(title);
     }
     return titles;
+}
+
+unsigned long FocusedWindow() {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return focus;
+}
+
+std::vector<unsigned long> WindowProperty(unsigned long window, const char* name) {
+    std::vector<unsigned long> items;
+    Atom type;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, AnyPropertyType, &type,
+                           &format, &count, &remaining, &data) == Success && data) {
+        // Xlib hands 32-bit items out as longs.
+        if (format == 32) items.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+        XFree(data);
+    }
+    return items;
+}
+
+std::vector<unsigned long> RootProperty(const char* name) { return WindowProperty(DefaultRootWindow(display), name); }
+
+std::vector<std::string> AtomNames(const std::vector<unsigned long>& atoms) {
+    std::vector<std::string> names;
+    for (unsigned long atom : atoms) {
+        char* name = XGetAtomName(display, atom);
+        names.push_back(name ? name : "");
+        if (name) XFree(name);
+    }
+    return names;
+}
+
+void AskWindowManager(unsigned long window, const char* message, long first) {
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, message, False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = first;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display, False);
 }
 
 void FocusWindow(unsigned long window) {
@@ -328,6 +381,17 @@ Program StartNativeProgram(const std::string& path, const std::string& iniConten
     program.pid = Spawn({path}, program.workDir, program.workDir + "/" + kOutputFile,
                         {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
     return program;
+}
+
+pid_t StartWindowManager(const std::string& folder) {
+    // In a folder of its own, so that no configuration of the machine's user changes what it does.
+    return Spawn({"openbox", "--sm-disable"}, folder, folder + "/openbox.log",
+                 {"HOME=" + folder, "XDG_CONFIG_HOME=" + folder + "/config", "XDG_CACHE_HOME=" + folder + "/cache"});
+}
+
+bool WindowManagerRuns() {
+    const std::vector<unsigned long> check = RootProperty("_NET_SUPPORTING_WM_CHECK");
+    return !check.empty() && !WindowProperty(check[0], "_NET_SUPPORTING_WM_CHECK").empty();
 }
 
 bool HasExited(Program& program) {

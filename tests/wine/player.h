@@ -58,6 +58,21 @@ std::optional<unsigned long> FindWindowByTitle(const std::string& title);
 std::optional<Rect> WindowRectByTitle(const std::string& title);
 std::vector<std::string> VisibleWindowTitles();
 void FocusWindow(unsigned long window);
+// The window that has the keyboard: None (0), PointerRoot (1) or a window.
+unsigned long FocusedWindow();
+// A property of 32-bit items (windows, atoms, numbers) of a window or of the root window; empty when it is unset.
+std::vector<unsigned long> WindowProperty(unsigned long window, const char* name);
+std::vector<unsigned long> RootProperty(const char* name);
+std::vector<std::string> AtomNames(const std::vector<unsigned long>& atoms);
+
+// Sends a window manager the client message about the window, as a pager or taskbar does: "WM_CHANGE_STATE"
+// with 3 minimises it, "_NET_ACTIVE_WINDOW" with 2 activates it.
+void AskWindowManager(unsigned long window, const char* message, long first);
+
+// Starts openbox on DISPLAY with its settings and log in the folder, ignoring the user's own; its pid.
+pid_t StartWindowManager(const std::string& folder);
+// True once a window manager says it runs (_NET_SUPPORTING_WM_CHECK).
+bool WindowManagerRuns();
 // Turns the X server's key auto-repeat off: a held key then stays one press.
 void DisableKeyRepeat();
 

@@ -6,4 +6,6 @@ set(GRAVOLA_SCENARIOS
     NewPieceShiftsTurnsAndDropsByWholeCells
     PauseHidesThePieceUntilAnyKeyResumes
     HoldingDownEndsTheGameAndEnterRecordsAnonymous
-    ALowerScoreKeepsTheStoredRecordThoughANameIsTyped)
+    ALowerScoreKeepsTheStoredRecordThoughANameIsTyped
+    WithoutAWindowManagerTheMainWindowHasTheKeyboardAgainWhenADialogCloses
+    UnderAWindowManagerEachDialogIsADialogOfTheMainWindowAndStaysAboveIt)

@@ -30,10 +30,15 @@ struct HeadlessSurface {
     int width, height;
     std::vector<std::uint32_t> frame;  // the last frame presented, 0x00RRGGBB
     int presentCount;
-    int iconWidth, iconHeight;
+    std::vector<int> iconSizes;  // the edge of each picture of the icon, in the order given
+    SurfaceFrame desktopFrame;
+    bool enabled;
+    int activations;             // how often the layer gave it the keyboard
 };
 // Every surface made since the last reset, alive or not, by id.
 const std::vector<HeadlessSurface>& HeadlessSurfaces();
+// The surface last given the keyboard, or -1.
+int HeadlessActiveSurface();
 // The live, shown surface with this title, or null.
 const HeadlessSurface* HeadlessSurfaceTitled(const std::string& title);
 

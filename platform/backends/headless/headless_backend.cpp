@@ -22,6 +22,7 @@ bool audioDevice = true;
 bool abortOnEndlessWait = true;
 int workAreaWidth = 1024;
 int workAreaHeight = 768;
+int activeSurface = -1;
 
 HeadlessSurface* FindSurface(int surface) {
     if (surface < 0 || surface >= static_cast<int>(surfaces.size())) return nullptr;
@@ -37,6 +38,7 @@ void HeadlessReset() {
     messages.clear();
     clipboard.clear();
     audioDevice = true;
+    activeSurface = -1;
 }
 
 void HeadlessQueueEvent(const BackendEvent& event, std::uint64_t at) {
@@ -62,6 +64,8 @@ std::size_t HeadlessPendingEvents() { return queued.size(); }
 void HeadlessSetAbortOnEndlessWait(bool abort) { abortOnEndlessWait = abort; }
 
 const std::vector<HeadlessSurface>& HeadlessSurfaces() { return surfaces; }
+
+int HeadlessActiveSurface() { return activeSurface; }
 
 const HeadlessSurface* HeadlessSurfaceTitled(const std::string& title) {
     for (const HeadlessSurface& surface : surfaces)
@@ -106,8 +110,9 @@ bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event) {
     return false;
 }
 
-int BackendCreateSurface(int width, int height, int x, int y, const char* title) {
-    surfaces.push_back({static_cast<int>(surfaces.size()), true, false, title ? title : "", x, y, width, height, {}, 0, 0, 0});
+int BackendCreateSurface(int width, int height, int x, int y, const char* title, const SurfaceFrame& frame) {
+    surfaces.push_back({static_cast<int>(surfaces.size()), true, false, title ? title : "", x, y, width, height, {}, 0,
+                        {}, frame, true, 0});
     return surfaces.back().id;
 }
 
@@ -119,15 +124,26 @@ void BackendShowSurface(int surface, bool shown) {
     if (HeadlessSurface* found = FindSurface(surface)) found->shown = shown;
 }
 
+void BackendActivateSurface(int surface) {
+    if (HeadlessSurface* found = FindSurface(surface); found && found->shown) {
+        ++found->activations;
+        activeSurface = surface;
+    }
+}
+
+void BackendEnableSurface(int surface, bool enabled) {
+    if (HeadlessSurface* found = FindSurface(surface)) found->enabled = enabled;
+}
+
 void BackendSetSurfaceTitle(int surface, const char* title) {
     if (HeadlessSurface* found = FindSurface(surface)) found->title = title ? title : "";
 }
 
-void BackendSetSurfaceIcon(int surface, const std::uint32_t*, int width, int height) {
-    if (HeadlessSurface* found = FindSurface(surface)) {
-        found->iconWidth = width;
-        found->iconHeight = height;
-    }
+void BackendSetSurfaceIcon(int surface, const SurfaceIcon* icons, int count) {
+    HeadlessSurface* found = FindSurface(surface);
+    if (!found) return;
+    found->iconSizes.clear();
+    for (int index = 0; index < count; ++index) found->iconSizes.push_back(icons[index].width);
 }
 
 void BackendPresentSurface(int surface, const std::uint32_t* pixels, int width, int height) {

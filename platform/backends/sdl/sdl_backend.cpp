@@ -2,12 +2,14 @@
 // clipboard and message boxes from SDL2 (its sound in sdl_audio.cpp).
 #include <SDL.h>
 
+#include <algorithm>
 #include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 #include "sdl_keymap.h"
 #include "sdl_scale.h"
 #include "sdl_video_driver.h"
+#include "sdl_x11.h"
 
 // Last: Xlib's macros would otherwise reach the headers above.
 #include <X11/Xlib.h>
@@ -28,6 +31,8 @@ namespace {
 struct SdlSurface {
     SDL_Window* window;
     Uint32 windowId;
+    SurfaceFrame desktopFrame;
+    bool enabled;
     // The last frame presented, shown again whenever the desktop has lost the window's pixels.
     std::vector<std::uint32_t> frame;
     int frameWidth, frameHeight;
@@ -42,9 +47,12 @@ struct SdlBackend {
     std::vector<SdlSurface> surfaces;  // by id; a destroyed surface keeps its slot with no window
     std::vector<std::uint32_t> scaledFrame;
     std::uint64_t lastPump;  // when the X connection was last read, in microseconds
+    // Characters of a text event not yet handed out, one event each, and the surface they were typed into.
+    std::string pendingText;
+    int pendingTextSurface;
 };
 
-SdlBackend backend = {false, 0, 1, 0, {}, {}, 0};
+SdlBackend backend = {false, 0, 1, 0, {}, {}, 0, {}, -1};
 
 // The layer looks for input several times each time it wakes, and every SDL pump reads the display connection
 // with a system call or more: within this long the events SDL already holds are answer enough.
@@ -128,27 +136,72 @@ void ShowFrame(SdlSurface& surface) {
     SDL_UpdateWindowSurface(surface.window);
 }
 
-// The Windows-1252 character the key typed: SDL posts it as a text event right behind the key-down. Only the
-// very next event is taken, so that a key typing nothing (Shift) cannot take the text of the key after it.
-unsigned char TakeTypedCharacter() {
+// Text to hand out as characters of their own, after the event being translated; characters that
+// Windows-1252 cannot hold are dropped.
+void KeepPendingText(const std::string& text, int surface) {
+    backend.pendingText += text;
+    backend.pendingTextSurface = surface;
+}
+
+bool TakePendingCharacter(BackendEvent* event) {
+    if (backend.pendingText.empty()) {
+        return false;
+    }
+    *event = BackendEvent{};
+    event->kind = BACKEND_CHARACTER;
+    event->surface = backend.pendingTextSurface;
+    event->character = static_cast<unsigned char>(backend.pendingText.front());
+    backend.pendingText.erase(0, 1);
+    return true;
+}
+
+// The text the key typed: SDL posts it as a text event right behind the key-down. Only the very next event is
+// taken, so that a key typing nothing (Shift) cannot take the text of the key after it. Text typed without a
+// key of its own (a compose sequence, an input method) arrives alone.
+std::string TakeTypedText() {
     SDL_Event next;
     if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1 || next.type != SDL_TEXTINPUT) {
-        return 0;
+        return {};
     }
     SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
-    const std::string typed = Windows1252FromUtf8(next.text.text);
-    return typed.empty() ? 0 : static_cast<unsigned char>(typed[0]);
+    return Windows1252FromUtf8(next.text.text);
+}
+
+// SDL releases every held key when its window loses the keyboard, posting the releases right before the
+// window's focus-lost event. On Windows the release goes to the window that has the focus when the key goes
+// up, so these never reach the window that lost it.
+bool ReleasedByFocusLoss(Uint32 windowId) {
+    SDL_Event ahead[SDL_NUM_SCANCODES];
+    const int count = SDL_PeepEvents(ahead, SDL_NUM_SCANCODES, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    for (int index = 0; index < count; ++index) {
+        if (ahead[index].type == SDL_KEYUP) {
+            continue;
+        }
+        return ahead[index].type == SDL_WINDOWEVENT && ahead[index].window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
+               ahead[index].window.windowID == windowId;
+    }
+    return false;
 }
 
 bool TranslateKey(const SDL_KeyboardEvent& sdl, BackendEvent* event) {
     Win32Key key;
     const bool typing = sdl.type == SDL_KEYDOWN;
-    const unsigned char character = typing ? TakeTypedCharacter() : 0;
-    if (!Win32KeyFromSdl(sdl.keysym.scancode, sdl.keysym.sym, (sdl.keysym.mod & KMOD_NUM) != 0, &key)) {
+    const int surface = SurfaceOfWindow(sdl.windowID);
+    const std::string typed = typing ? TakeTypedText() : std::string();
+    if (!typing && ReleasedByFocusLoss(sdl.windowID)) {
         return false;
     }
+    if (!Win32KeyFromSdl(sdl.keysym.scancode, sdl.keysym.sym, (sdl.keysym.mod & KMOD_NUM) != 0, &key)) {
+        // A key Windows has no code for may still type, as a synthesised key or an input method's does.
+        KeepPendingText(typed, surface);
+        return TakePendingCharacter(event);
+    }
+    if (typed.size() > 1) {
+        KeepPendingText(typed.substr(1), surface);
+    }
+    const unsigned char character = typed.empty() ? 0 : static_cast<unsigned char>(typed[0]);
     event->kind = typing ? BACKEND_KEY_DOWN : BACKEND_KEY_UP;
-    event->surface = SurfaceOfWindow(sdl.windowID);
+    event->surface = surface;
     event->virtualKey = key.virtualKey;
     event->scanCode = key.scanCode;
     event->extended = key.extended;
@@ -217,6 +270,9 @@ bool TranslateEvent(const SDL_Event& sdl, BackendEvent* event) {
         return TranslateMouse(sdl.motion.windowID, sdl.motion.x, sdl.motion.y, event);
     case SDL_WINDOWEVENT:
         return TranslateWindowEvent(sdl.window, event);
+    case SDL_TEXTINPUT:
+        KeepPendingText(Windows1252FromUtf8(sdl.text.text), SurfaceOfWindow(sdl.text.windowID));
+        return TakePendingCharacter(event);
     default:
         return false;
     }
@@ -303,6 +359,9 @@ std::uint64_t BackendNow() {
 }
 
 bool BackendPollEvent(BackendEvent* event) {
+    if (TakePendingCharacter(event)) {
+        return true;
+    }
     const std::uint64_t now = BackendNow();
     if (backend.lastPump == 0 || now - backend.lastPump >= kPumpIntervalMicroseconds) {
         SDL_PumpEvents();
@@ -341,29 +400,38 @@ bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event) {
     }
 }
 
-int BackendCreateSurface(int width, int height, int x, int y, const char* title) {
+int BackendCreateSurface(int width, int height, int x, int y, const char* title, const SurfaceFrame& frame) {
     if (backend.scale == 0) {
         SDL_Rect usable;
         backend.scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? ScaleForScreen(usable.h, height) : 1;
     }
     const int scale = backend.scale;
     SDL_Window* window = nullptr;
+    // A dialog stays out of the taskbar, as Windows keeps owned windows out of it.
+    const Uint32 flags = SDL_WINDOW_HIDDEN | (frame.owner >= 0 ? SDL_WINDOW_SKIP_TASKBAR : 0);
+    SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, frame.dialog ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
     InUtf8Locale([&] {
         window = SDL_CreateWindow(Utf8FromWindows1252(title).c_str(), x * scale, y * scale, width * scale,
-                                  height * scale, SDL_WINDOW_HIDDEN);
+                                  height * scale, flags);
     });
     if (window == nullptr) {
         std::fprintf(stderr, "gravola: cannot make a window: %s\n", SDL_GetError());
         return -1;
     }
-    backend.surfaces.push_back({window, SDL_GetWindowID(window), {}, 0, 0});
+    SdlSurface* owner = FindSurface(frame.owner);
+    if (owner != nullptr) {
+        SDL_SetWindowModalFor(window, owner->window);
+    }
+    SDL_Window* leader = MainWindow() != nullptr ? MainWindow() : window;
+    X11DescribeFrame(window, owner != nullptr ? owner->window : nullptr, leader, frame, true);
+    backend.surfaces.push_back({window, SDL_GetWindowID(window), frame, true, {}, 0, 0});
     return static_cast<int>(backend.surfaces.size() - 1);
 }
 
 void BackendDestroySurface(int id) {
     if (SdlSurface* surface = FindSurface(id)) {
         SDL_DestroyWindow(surface->window);
-        *surface = {nullptr, 0, {}, 0, 0};
+        *surface = {nullptr, 0, {}, false, {}, 0, 0};
     }
 }
 
@@ -374,11 +442,33 @@ void BackendShowSurface(int id, bool shown) {
     }
     if (shown) {
         SDL_ShowWindow(surface->window);
-        // Showing a window activates it on Windows.
-        SDL_RaiseWindow(surface->window);
     } else {
         SDL_HideWindow(surface->window);
     }
+}
+
+void BackendActivateSurface(int id) {
+    SdlSurface* surface = FindSurface(id);
+    if (surface == nullptr || (SDL_GetWindowFlags(surface->window) & SDL_WINDOW_SHOWN) == 0) {
+        return;
+    }
+    SDL_RaiseWindow(surface->window);
+    // Without a window manager nobody answers the raise's request for the keyboard, and a closed dialog would
+    // leave the keyboard with no window at all.
+    if (SDL_GetKeyboardFocus() != surface->window) {
+        SDL_SetWindowInputFocus(surface->window);
+    }
+}
+
+void BackendEnableSurface(int id, bool enabled) {
+    SdlSurface* surface = FindSurface(id);
+    if (surface == nullptr || surface->enabled == enabled) {
+        return;
+    }
+    surface->enabled = enabled;
+    SdlSurface* owner = FindSurface(surface->desktopFrame.owner);
+    X11DescribeFrame(surface->window, owner != nullptr ? owner->window : nullptr, MainWindow(), surface->desktopFrame,
+                     enabled);
 }
 
 void BackendSetSurfaceTitle(int id, const char* title) {
@@ -387,14 +477,22 @@ void BackendSetSurfaceTitle(int id, const char* title) {
     }
 }
 
-void BackendSetSurfaceIcon(int id, const std::uint32_t* pixels, int width, int height) {
+void BackendSetSurfaceIcon(int id, const SurfaceIcon* icons, int count) {
     SdlSurface* surface = FindSurface(id);
-    if (surface == nullptr || width <= 0 || height <= 0) {
+    if (surface == nullptr || count <= 0 || X11SetIcons(surface->window, icons, count)) {
+        return;
+    }
+    // Elsewhere SDL takes one picture: the largest.
+    const SurfaceIcon* largest = std::max_element(icons, icons + count, [](const SurfaceIcon& a, const SurfaceIcon& b) {
+        return a.width * a.height < b.width * b.height;
+    });
+    if (largest->width <= 0 || largest->height <= 0) {
         return;
     }
     // SDL only reads the pixels, whatever its signature says.
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height, 32,
-                                                           width * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(largest->pixels), largest->width,
+                                                           largest->height, 32, largest->width * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
     if (icon != nullptr) {
         SDL_SetWindowIcon(surface->window, icon);
         SDL_FreeSurface(icon);

@@ -1,0 +1,115 @@
+// The X11 side of a window's frame: Motif hints for its buttons, its owner and group, and every size of its icon.
+#include "sdl_x11.h"
+
+#include <SDL_syswm.h>
+
+#include <cstdint>
+#include <vector>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+// The Motif hints every X window manager reads: which actions and which decorations a frame offers.
+constexpr unsigned long kHintsFunctions = 1, kHintsDecorations = 2;
+constexpr unsigned long kFunctionMove = 4, kFunctionMinimize = 8, kFunctionMaximize = 16,
+                        kFunctionClose = 32;
+constexpr unsigned long kDecorBorder = 2, kDecorTitle = 8, kDecorMenu = 16, kDecorMinimize = 32,
+                        kDecorMaximize = 64;
+
+struct X11Window {
+    Display* display;
+    Window window;
+};
+
+bool X11WindowOf(SDL_Window* window, X11Window* out) {
+    if (window == nullptr) return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    *out = {info.info.x11.display, info.info.x11.window};
+    return true;
+}
+
+// The frame offers what the caption's buttons do, as Wine's hints for the same styles were measured to: the
+// main window 0x2c functions and 0x3a decorations, and while it waits for its dialog 0x04, moving only.
+void SetMotifHints(const X11Window& x11, const SurfaceFrame& frame, bool enabled) {
+    unsigned long functions = kFunctionMove;
+    unsigned long decorations = kDecorBorder | kDecorTitle;
+    if (frame.closeBox) {
+        functions |= kFunctionClose;
+        decorations |= kDecorMenu;
+    }
+    if (frame.minimizeBox) {
+        functions |= kFunctionMinimize;
+        decorations |= kDecorMinimize;
+    }
+    if (frame.maximizeBox) {
+        functions |= kFunctionMaximize;
+        decorations |= kDecorMaximize;
+    }
+    // A departure from Wine, which lets the desktop close a dialog that has no system menu: Windows shows no
+    // close box there.
+    if (!enabled) functions = kFunctionMove;
+    const long hints[5] = {static_cast<long>(kHintsFunctions | kHintsDecorations), static_cast<long>(functions),
+                           static_cast<long>(decorations), 0, 0};
+    const Atom motif = XInternAtom(x11.display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(x11.display, x11.window, motif, motif, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(hints), 5);
+}
+
+}  // namespace
+
+void X11DescribeFrame(SDL_Window* window, SDL_Window* owner, SDL_Window* leader, const SurfaceFrame& frame,
+                      bool enabled) {
+    X11Window x11;
+    if (!X11WindowOf(window, &x11)) return;
+    SetMotifHints(x11, frame, enabled);
+    // SDL 2.26 marks every window transient for the root window, which makes a window manager keep the main
+    // window above its own dialogs; a window is transient for its owner only.
+    X11Window ownerX11;
+    if (X11WindowOf(owner, &ownerX11)) {
+        XSetTransientForHint(x11.display, x11.window, ownerX11.window);
+        // Modal, as a dialog box is: a window manager then minimises and restores the owner together with it.
+        const Atom modal = XInternAtom(x11.display, "_NET_WM_STATE_MODAL", False);
+        XChangeProperty(x11.display, x11.window, XInternAtom(x11.display, "_NET_WM_STATE", False), XA_ATOM, 32,
+                        PropModeAppend, reinterpret_cast<const unsigned char*>(&modal), 1);
+    } else {
+        XDeleteProperty(x11.display, x11.window, XInternAtom(x11.display, "WM_TRANSIENT_FOR", False));
+    }
+    // SDL names a group leader that is no window; the program's windows are the main window's group.
+    X11Window leaderX11;
+    if (XWMHints* hints = XGetWMHints(x11.display, x11.window); hints != nullptr) {
+        if (X11WindowOf(leader, &leaderX11)) {
+            hints->window_group = leaderX11.window;
+            hints->flags |= WindowGroupHint;
+        } else {
+            hints->flags &= ~WindowGroupHint;
+        }
+        XSetWMHints(x11.display, x11.window, hints);
+        XFree(hints);
+    }
+    XFlush(x11.display);
+}
+
+bool X11SetIcons(SDL_Window* window, const SurfaceIcon* icons, int count) {
+    X11Window x11;
+    if (!X11WindowOf(window, &x11)) return false;
+    // _NET_WM_ICON: width, height and the 0xAARRGGBB pixels of each picture, one after the other, as longs.
+    std::vector<long> data;
+    for (int index = 0; index < count; ++index) {
+        const SurfaceIcon& icon = icons[index];
+        if (icon.width <= 0 || icon.height <= 0) continue;
+        data.push_back(icon.width);
+        data.push_back(icon.height);
+        const std::size_t pixels = static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height);
+        for (std::size_t pixel = 0; pixel < pixels; ++pixel) data.push_back(static_cast<long>(icon.pixels[pixel]));
+    }
+    const Atom property = XInternAtom(x11.display, "_NET_WM_ICON", False);
+    XChangeProperty(x11.display, x11.window, property, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+    XFlush(x11.display);
+    return true;
+}
