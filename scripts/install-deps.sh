@@ -12,6 +12,7 @@ packages=(
     weston xwayland                               # a Wayland compositor, for starting the native program there
     libx11-dev libxtst-dev                        # the test driver's X11 access
     libsdl2-dev libfreetype-dev fonts-wine        # the native program: its window, text and faces
+    libwayland-dev                                # asking a Wayland compositor what it offers before SDL does
     desktop-file-utils libpng-dev                 # checking the installed desktop entry and icon pictures
     libbenchmark-dev                              # the paint benchmark of scripts/bench.sh
 )
