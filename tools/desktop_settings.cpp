@@ -165,5 +165,6 @@ bool WriteDesktopSettings(const std::string& folder) {
     const std::filesystem::path theme = std::filesystem::path(paths.dataHome) / "themes" / kThemeName / "openbox-3";
     return WriteText(paths.openboxConfig, OpenboxConfig()) &&
            WriteText(std::filesystem::path(paths.openboxConfig).parent_path() / "menu.xml", kOpenboxMenu) &&
-           WriteText(theme / "themerc", kTheme) && WriteText(paths.fontConfig, FontConfig(paths.cacheHome + "/fontconfig"));
+           WriteText(theme / "themerc", kTheme) &&
+           WriteText(paths.fontConfig, FontConfig(paths.cacheHome + "/fontconfig"));
 }

@@ -52,7 +52,8 @@ std::vector<unsigned long> LongProperty(Window window, const char* name, Atom ty
                            &remaining, &data) == Success &&
         data) {
         // Xlib hands 32-bit items over as longs, whatever the size of a long.
-        if (format == 32) values.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+        const unsigned long* items = reinterpret_cast<unsigned long*>(data);
+        if (format == 32) values.assign(items, items + count);
         XFree(data);
     }
     return values;
@@ -160,7 +161,11 @@ std::optional<WindowManager> StartWindowManager() {
     char pattern[] = "/tmp/gravola-shots.XXXXXX";
     if (!mkdtemp(pattern)) return std::nullopt;
     manager.folder = pattern;
-    if (!WriteDesktopSettings(manager.folder)) return std::nullopt;
+    if (!WriteDesktopSettings(manager.folder)) {
+        std::error_code ignored;
+        std::filesystem::remove_all(manager.folder, ignored);
+        return std::nullopt;
+    }
     const DesktopPaths paths = DesktopPathsIn(manager.folder);
     const std::string log = manager.folder + "/openbox.log";
     manager.pid = fork();
@@ -195,13 +200,16 @@ void StopWindowManager(WindowManager& manager) {
     std::filesystem::remove_all(manager.folder, ignored);
 }
 
-// Cuts the screen to the rectangle around the frames; only pixels inside one of them are shown.
+// Cuts the screen to the rectangle around the frames, as far as they lie on it; only pixels inside one of them are
+// shown.
 CutOutPicture CutOut(const Screenshot& shot, const std::vector<Rect>& frames) {
     Rect bounds = frames.front();
     for (const Rect& frame : frames) {
         bounds = {std::min(bounds.left, frame.left), std::min(bounds.top, frame.top),
                   std::max(bounds.right, frame.right), std::max(bounds.bottom, frame.bottom)};
     }
+    bounds = {std::max(bounds.left, 0), std::max(bounds.top, 0), std::min(bounds.right, shot.width),
+              std::min(bounds.bottom, shot.height)};
     CutOutPicture picture;
     picture.width = bounds.right - bounds.left;
     picture.height = bounds.bottom - bounds.top;
@@ -317,7 +325,8 @@ int Main(int argc, char** argv) {
     }
     const std::string problem = StartPrivateXvfb(kScreenWidth, kScreenHeight);
     if (!problem.empty() || !ConnectToDisplay() || !(display = XOpenDisplay(nullptr))) {
-        std::fprintf(stderr, "gravola_screenshots: %s\n", problem.empty() ? "the X server does not answer" : problem.c_str());
+        std::fprintf(stderr, "gravola_screenshots: %s\n",
+                     problem.empty() ? "the X server does not answer" : problem.c_str());
         return 1;
     }
     XSetErrorHandler(IgnoreXError);
