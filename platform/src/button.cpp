@@ -66,6 +66,21 @@ UINT TextFormat(DWORD style) {
     return format;
 }
 
+// Where the text goes in the client area. As Wine does it, the rectangle DT_CALCRECT gives, which DT_VCENTER has
+// already moved down by half the spare rows, is centred in the client area and the text centred in it once more:
+// the two halvings put the text one row higher than a single DT_VCENTER when the height is a multiple of four.
+RECT TextPlace(HWND button, HDC dc, const char* text, int length, UINT format) {
+    RECT client;
+    GetClientRect(button, &client);
+    RECT measured = client;
+    DrawTextA(dc, text, length, &measured, format | DT_CALCRECT);
+    const int labelHeight = measured.bottom - measured.top;
+    RECT place = client;
+    place.top = client.top + (client.bottom - client.top - labelHeight) / 2;
+    place.bottom = place.top + labelHeight;
+    return place;
+}
+
 // The classic push button: a default button has a black frame around it all; unpressed it stands raised
 // (white and black outside, light and grey inside); pressed, a default button shows a flat grey ring and
 // any other the sunken edge, and the text moves one pixel right and down.
@@ -102,10 +117,9 @@ void PaintButton(HWND button, HDC dc) {
     if (length > 0) {
         HGDIOBJ previousFont = SelectControlFont(dc, state.font);
         SetBkMode(dc, TRANSPARENT);
-        RECT textRect;
-        GetClientRect(button, &textRect);
-        if (state.pushed) OffsetRect(&textRect, 1, 1);
         const UINT format = TextFormat(style);
+        RECT textRect = TextPlace(button, dc, text, length, format);
+        if (state.pushed) OffsetRect(&textRect, 1, 1);
         if (IsWindowEnabled(button)) {
             DrawTextA(dc, text, length, &textRect, format);
         } else {
@@ -122,11 +136,13 @@ void PaintButton(HWND button, HDC dc) {
     }
 
     if (state.focused) {
-        // The focus rectangle is every other pixel, inverted, starting at its top-left corner.
+        // The focus rectangle is every other pixel, inverted. Wine's dots run from its top-right corner, so in a
+        // rectangle of even width the top-left corner is left out.
+        const int lastColumn = focusRect.right - 1;
         for (int y = focusRect.top; y < focusRect.bottom; ++y) {
             for (int x = focusRect.left; x < focusRect.right; ++x) {
-                const bool edge = y == focusRect.top || y == focusRect.bottom - 1 || x == focusRect.left || x == focusRect.right - 1;
-                if (edge && (x - focusRect.left + y - focusRect.top) % 2 == 0) InvertLogicalRect(dc, {x, y, x + 1, y + 1});
+                const bool edge = y == focusRect.top || y == focusRect.bottom - 1 || x == focusRect.left || x == lastColumn;
+                if (edge && (lastColumn - x + y - focusRect.top) % 2 == 0) InvertLogicalRect(dc, {x, y, x + 1, y + 1});
             }
         }
     }

@@ -345,6 +345,51 @@ TEST_F(ControlsTest, ButtonTextIsCentredMovesWhenPushedAndIsEmbossedWhenDisabled
     EXPECT_EQ(up.bottom + 1, white.bottom) << "and down: " << Describe(white);
 }
 
+// Measured under Wine with "OK" in 8-point MS Sans Serif: the first row of ink for each button height. The text
+// sits one row higher than a plain DT_VCENTER would put it when the height is a multiple of four.
+TEST_F(ControlsTest, ButtonTextRowIsWhereWinePutsItForEachHeight) {
+    struct RowCase {
+        int height;
+        int firstInkRow;
+    };
+    const RowCase cases[] = {{16, 3}, {17, 4}, {20, 5}, {23, 7}, {24, 7}, {42, 17}};
+    for (const RowCase& c : cases) {
+        HWND button = Make("Button", "OK", BS_PUSHBUTTON | BS_CENTER, {10, 10, 73, 10 + c.height});
+        const RECT face = {3, 3, 60, c.height - 3};
+        const RECT ink = BoxOf(button, GetSysColor(COLOR_BTNTEXT), &face);
+        EXPECT_EQ(c.firstInkRow, ink.top) << "a button " << c.height << " pixels high: expected the text's first row "
+                                          << c.firstInkRow << ", got " << ink.top << " (" << Describe(ink) << ")";
+        DestroyWindow(button);
+    }
+}
+
+// Measured under Wine on the program's three buttons: the focus rectangle's dots run from its top-right corner,
+// so the top-left corner is dotted when the rectangle's width is odd, whatever the button's place.
+TEST_F(ControlsTest, FocusDotsRunFromTheTopRightCorner) {
+    struct DotCase {
+        const char* what;
+        RECT at;
+        bool cornerDotted;  // the focus rectangle's top-left pixel, (2, 2) in the button
+    };
+    const DotCase cases[] = {
+        {"the Name dialog's OK, 63 wide", {267, 3, 267 + 63, 3 + 20}, true},
+        {"the About box's Ok, 54 wide", {306, 53, 306 + 54, 53 + 42}, false},
+        {"the Hi-scores button, 321 wide", {3, 42, 3 + 321, 42 + 23}, true},
+    };
+    const COLORREF dot = GetSysColor(COLOR_BTNFACE) ^ 0xFFFFFF, face = GetSysColor(COLOR_BTNFACE);
+    for (const DotCase& c : cases) {
+        HWND button = Make("Button", "OK", WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER, c.at);
+        SetFocus(button);
+        const int right = c.at.right - c.at.left - 3;  // the focus rectangle's last column
+        EXPECT_EQ(c.cornerDotted ? dot : face, PixelOf(button, 2, 2)) << c.what << ": the top-left corner";
+        EXPECT_EQ(c.cornerDotted ? face : dot, PixelOf(button, 3, 2)) << c.what << ": right of the top-left corner";
+        EXPECT_EQ(c.cornerDotted ? face : dot, PixelOf(button, 2, 3)) << c.what << ": below the top-left corner";
+        EXPECT_EQ(dot, PixelOf(button, right, 2)) << c.what << ": the top-right corner";
+        DestroyWindow(button);
+        SetFocus(parent);
+    }
+}
+
 // ---- Static ----
 
 TEST_F(ControlsTest, StaticTextWrapsAtWordsBreaksAtLineFeedsAndUsesTheParentsColours) {
