@@ -230,7 +230,8 @@ void DrawPopup() {
     const RECT whole = {0, 0, size.cx, size.cy};
     HDC dc = OpenMenuDC(&pixels, whole);
     DeviceContext* context = DeviceContextFromHandle(dc);
-    // Wine's pop-up under the win98 version: a flat frame in the shadow colour around the menu colour.
+    // Wine's pop-up under the win98 version, in the classic colours as in its own: a flat frame in the shadow
+    // colour around the menu colour, without the white and grey inner ring of a raised edge.
     FillLogicalRect(context, whole, GetSysColor(COLOR_BTNSHADOW));
     FillLogicalRect(context, {1, 1, size.cx - 1, size.cy - 1}, GetSysColor(COLOR_MENU));
     for (std::size_t index = 0; index < popup->items.size(); ++index) {

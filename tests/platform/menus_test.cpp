@@ -458,6 +458,9 @@ TEST_F(MenuTest, LoopShowsTheSelectionAndThePopupOverTheWindowWithoutTouchingIt)
     EXPECT_EQ(frame, PixelAt(shown, popup.right - 1, popup.bottom - 1));
     EXPECT_EQ(0xFFFFFFu, PixelAt(shown, popup.right, popup.top + 5)) << "the window's own pixels right of it";
     EXPECT_EQ(0xFFFFFFu, PixelAt(shown, popup.left + 5, popup.bottom)) << "and below it";
+    EXPECT_EQ(Colour(COLOR_MENU), PixelAt(shown, popup.left + 1, popup.top + 1))
+        << "Wine's frame is flat under the win98 version: no white ring inside it";
+    EXPECT_EQ(Colour(COLOR_MENU), PixelAt(shown, popup.right - 2, popup.bottom - 2)) << "nor a grey one";
     EXPECT_EQ(Colour(COLOR_MENU), PixelAt(shown, popup.left + 2, popup.top + 2));
     EXPECT_EQ(highlight, PixelAt(shown, popup.left + 3, popup.top + 3)) << "New is highlighted";
     EXPECT_EQ(highlight, PixelAt(shown, popup.right - 4, popup.top + 18));
