@@ -1,21 +1,22 @@
 // Reads and writes gravola.ini, whose whole content is "<score> <name>\t" with no line end.
 #include "highscore.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "create_temporary_file.h"
 #include "force_to_disk.h"
 #include "move_file_over.h"
+#include "open_regular_file.h"
 
 HighScoreRecord highScore = {0, {}};
 
 namespace {
 
 constexpr char kFileName[] = "gravola.ini";
-constexpr char kTemporaryName[] = "gravola.ini.tmp";  // same directory, so the final move stays on one disk
 constexpr int kNameLength = 50;
 constexpr int kEndOfContent = 26;
 
@@ -112,12 +113,13 @@ bool WriteRecord(std::FILE* file) {
     return std::fwrite(line, 1, length, file) == length;
 }
 
-// True when gravola.ini can be read, or does not exist. One that exists but cannot be read holds a record
-// this program never saw, and a move would replace it even where the player may not write into the file.
+// True when gravola.ini can be read, or holds no record: it does not exist, or is a FIFO, a socket or a device.
+// One that exists but cannot be read holds a record this program never saw, and a move would replace it even
+// where the player may not write into the file.
 bool MayReplaceFile() {
-    errno = 0;
-    std::FILE* file = std::fopen(kFileName, "rb");
-    if (!file) return errno == ENOENT;
+    FoundAtPath found;
+    std::FILE* file = OpenRegularFileForReading(kFileName, found);
+    if (!file) return found == FoundAtPath::Nothing || found == FoundAtPath::NoFile;
     std::getc(file);
     const bool readable = !std::ferror(file);
     std::fclose(file);
@@ -127,13 +129,14 @@ bool MayReplaceFile() {
 }  // namespace
 
 bool ReadHighScoreFile() {
-    std::FILE* file = std::fopen(kFileName, "rb");
+    FoundAtPath found;
+    std::FILE* file = OpenRegularFileForReading(kFileName, found);
     if (!file) return false;
     ContentReader reader = {file, false, {}, 0};
     HighScoreRecord read = highScore;
     ReadScore(reader, read.bestScore);
     ReadName(reader, read.holderName);
-    // Some systems open a directory and fail only on reading it; that counts as unreadable.
+    // A file that fails part-way through its reading (a disk error) counts as unreadable.
     const bool readWell = !std::ferror(file);
     std::fclose(file);
     if (readWell) highScore = read;
@@ -142,13 +145,16 @@ bool ReadHighScoreFile() {
 
 void WriteHighScoreFile() {
     if (!MayReplaceFile()) return;
-    // The old file is replaced only by a complete new one, so a failure at any step keeps it.
-    std::FILE* file = std::fopen(kTemporaryName, "wb");
+    // The old file is replaced only by a complete new one, so a failure at any step keeps it. The new one is
+    // made beside it, so that the final move stays on one disk, and under a fresh name, so that nothing planted
+    // in the folder is written through or stands in the way.
+    std::string temporaryName;
+    std::FILE* file = CreateTemporaryFileBeside(kFileName, temporaryName);
     if (!file) return;  // nothing was created, so nothing is left to remove
     // Some C libraries return success from fclose though its last flush failed, so the flush is made and
     // checked here. The data reaches the disk before the move, so that a power cut cannot leave the file's
     // name on an empty file.
     const bool onDisk = WriteRecord(file) && std::fflush(file) == 0 && !std::ferror(file) && ForceToDisk(file);
     const bool closed = std::fclose(file) == 0;
-    if (!onDisk || !closed || !MoveFileOver(kTemporaryName, kFileName)) std::remove(kTemporaryName);
+    if (!onDisk || !closed || !MoveFileOver(temporaryName.c_str(), kFileName)) std::remove(temporaryName.c_str());
 }

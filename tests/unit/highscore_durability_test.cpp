@@ -27,20 +27,25 @@ namespace {
 enum class Behaviour { Normal, Fail, HideFailure };
 
 std::vector<std::string> calls;
-std::map<std::string, Behaviour> behaviourOf;  // keyed like the recorded calls, "fsync gravola.ini.tmp"
+std::map<std::string, Behaviour> behaviourOf;  // keyed like the recorded calls, "fsync <new file>"
 
 std::map<int, std::string> openedAs;  // descriptors of the streams opened since the test began, by the name given
 
-// The name a descriptor was opened by; for one this test did not see opened (the directory), "." for the
-// current directory, else the last part of its path.
+// The writer names its new file afresh each time, after gravola.ini; every such name shows as "<new file>".
+std::string Shown(const std::string& name) {
+    return name.starts_with("gravola.ini.") ? "<new file>" : name;
+}
+
+// The name a descriptor was opened by; for one this test did not see opened, "." for the current directory,
+// else the last part of its path.
 std::string NameOf(int descriptor) {
     const auto opened = openedAs.find(descriptor);
-    if (opened != openedAs.end()) return opened->second;
+    if (opened != openedAs.end()) return Shown(opened->second);
     char target[PATH_MAX];
     const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), target, sizeof target);
     if (length < 0) return "?";
     const fs::path path(std::string(target, static_cast<std::size_t>(length)));
-    return path == fs::current_path() ? "." : path.filename().string();
+    return path == fs::current_path() ? "." : Shown(path.filename().string());
 }
 
 Behaviour Record(const std::string& call) {
@@ -84,7 +89,7 @@ int __wrap_fclose(std::FILE* file) {
 }
 
 int __wrap_rename(const char* from, const char* to) {
-    Record(std::string("rename ") + from + " " + to);
+    Record("rename " + Shown(from) + " " + Shown(to));
     return __real_rename(from, to);
 }
 }
@@ -96,12 +101,16 @@ const std::string kNewBytes = "999 Zed\t";
 
 class HighScoreDurabilityTest : public HighScoreFileTest {
 protected:
-    // Writes the record 999 "Zed" over an old file, with the calls recorded.
-    static void WriteOverTheOldFile() {
+    // Writes the record 999 "Zed" over an old file, with the calls recorded; with a full disk, if asked.
+    static void WriteOverTheOldFile(bool diskFull = false) {
         WriteBytes("gravola.ini", kOldBytes);
         SetRecord(999, "Zed");
         calls.clear();
-        WriteHighScoreFile();
+        if (diskFull) {
+            WithNoRoomForData(WriteHighScoreFile);
+        } else {
+            WriteHighScoreFile();
+        }
     }
     void TearDown() override {
         behaviourOf.clear();
@@ -119,10 +128,10 @@ TEST_F(HighScoreDurabilityTest, TheNewFileIsFlushedAndForcedBeforeTheMoveAndTheD
     WriteOverTheOldFile();
     const std::vector<std::string> expected = {
         "fclose gravola.ini",  // the old file was opened only to see that it can be read
-        "fflush gravola.ini.tmp",
-        "fsync gravola.ini.tmp",
-        "fclose gravola.ini.tmp",
-        "rename gravola.ini.tmp gravola.ini",
+        "fflush <new file>",
+        "fsync <new file>",
+        "fclose <new file>",
+        "rename <new file> gravola.ini",
         "fsync .",
     };
     EXPECT_EQ(calls, expected);
@@ -133,16 +142,16 @@ TEST_F(HighScoreDurabilityTest, AStepThatFailsBeforeTheMoveKeepsTheOldFile) {
     struct Case {
         const char* failure;
         std::map<std::string, Behaviour> behaviours;
-        bool tmpIsTheFullDevice;
+        bool diskFull;
         std::string expectedBytes;
     } const cases[] = {
-        {"forcing the new file to disk fails", {{"fsync gravola.ini.tmp", Behaviour::Fail}}, false, kOldBytes},
-        {"closing the new file fails", {{"fclose gravola.ini.tmp", Behaviour::Fail}}, false, kOldBytes},
+        {"forcing the new file to disk fails", {{"fsync <new file>", Behaviour::Fail}}, false, kOldBytes},
+        {"closing the new file fails", {{"fclose <new file>", Behaviour::Fail}}, false, kOldBytes},
         // The new file's bytes are in the stream's buffer until the flush finds the disk full.
         {"the disk is full and fclose hides the failed flush",
-         {{"fclose gravola.ini.tmp", Behaviour::HideFailure}}, true, kOldBytes},
+         {{"fclose <new file>", Behaviour::HideFailure}}, true, kOldBytes},
         {"the disk is full and fflush and fclose hide it, but the stream's error flag is set",
-         {{"fflush gravola.ini.tmp", Behaviour::HideFailure}, {"fclose gravola.ini.tmp", Behaviour::HideFailure}},
+         {{"fflush <new file>", Behaviour::HideFailure}, {"fclose <new file>", Behaviour::HideFailure}},
          true, kOldBytes},
         // After the move nothing can bring the old file back; the new one stays.
         {"forcing the directory to disk fails after the move", {{"fsync .", Behaviour::Fail}}, false, kNewBytes},
@@ -150,8 +159,7 @@ TEST_F(HighScoreDurabilityTest, AStepThatFailsBeforeTheMoveKeepsTheOldFile) {
     for (const Case& c : cases) {
         EmptyDirectory();
         behaviourOf = c.behaviours;
-        if (c.tmpIsTheFullDevice) fs::create_symlink("/dev/full", "gravola.ini.tmp");
-        WriteOverTheOldFile();
+        WriteOverTheOldFile(c.diskFull);
         const std::map<std::string, std::string> expected = {{"gravola.ini", c.expectedBytes}};
         EXPECT_EQ(DirectoryContents(), expected)
             << c.failure << ": got " << Describe(DirectoryContents()) << "after the calls" << Joined(calls);

@@ -7,6 +7,12 @@
 #include <iterator>
 #include <random>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
 #include "highscore.h"
 
 namespace fs = std::filesystem;
@@ -56,8 +62,10 @@ std::map<std::string, std::string> DirectoryContents() {
             contents[name] = "<link>";
         } else if (fs::is_directory(status)) {
             contents[name] = "<directory>";
-        } else {
+        } else if (fs::is_regular_file(status)) {
             contents[name] = ReadBytes(entry.path());
+        } else {
+            contents[name] = "<not a file>";  // opening a FIFO would block
         }
     }
     return contents;
@@ -68,6 +76,21 @@ std::string Describe(const std::map<std::string, std::string>& contents) {
     for (const auto& [name, bytes] : contents) out += name + "=\"" + Printable(bytes) + "\" ";
     return out;
 }
+
+#ifndef _WIN32
+void WithNoRoomForData(const std::function<void()>& write) {
+    rlimit previous = {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit none = previous;
+    none.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+    // Past the limit a write fails with EFBIG; the signal it also raises would end the test.
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    write();
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+}
+#endif
 
 void HighScoreFileTest::SetUp() {
     previousDirectory = fs::current_path();

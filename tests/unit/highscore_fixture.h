@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -18,9 +19,15 @@ std::string ReadBytes(const std::filesystem::path& path);
 // Control bytes in hexadecimal, so that a failing comparison can be read.
 std::string Printable(const std::string& bytes);
 
-// Every entry under the current directory: a file's bytes, or a mark for a directory or a link.
+// Every entry under the current directory: a file's bytes, or a mark for a directory, a link or anything else
+// (a FIFO, a socket, a device), which is never opened.
 std::map<std::string, std::string> DirectoryContents();
 std::string Describe(const std::map<std::string, std::string>& contents);
+
+#ifndef _WIN32
+// Runs write with the process's file size limit at zero, so that every write of data fails as on a full disk.
+void WithNoRoomForData(const std::function<void()>& write);
+#endif
 
 // Each test runs in a fresh directory of its own, made the current one, because the file's name is fixed.
 // The record starts as 77 "old".

@@ -5,7 +5,16 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "highscore.h"
 #include "highscore_fixture.h"
@@ -154,13 +163,45 @@ TEST_F(HighScoreFileTest, AFileThatCannotBeReadGivesFalseAndLeavesTheRecordAlone
     }
 }
 
-TEST_F(HighScoreFileTest, WritingReplacesTheOldFileAndAnyLeftoverTemporaryFile) {
+TEST_F(HighScoreFileTest, WritingReplacesTheOldFile) {
     WriteBytes("gravola.ini", "999999 Someone with a long name\t");
-    WriteBytes("gravola.ini.tmp", "left by a crash");
     SetRecord(1, "A");
     WriteHighScoreFile();
     const std::map<std::string, std::string> expected = {{"gravola.ini", "1 A\t"}};
     EXPECT_EQ(DirectoryContents(), expected) << "got " << Describe(DirectoryContents());
+}
+
+// Whatever sits at the name an earlier version wrote through, the writer makes its own file and touches nothing else.
+TEST_F(HighScoreFileTest, EntriesAtTheOldTemporaryNameAreLeftAloneAndTheSaveSucceeds) {
+    struct Case {
+        const char* planted;
+        std::function<void()> plant;
+        std::map<std::string, std::string> expectedBesideTheRecord;
+    } const cases[] = {
+        {"a file left by a crash", [] { WriteBytes("gravola.ini.tmp", "left by a crash"); },
+         {{"gravola.ini.tmp", "left by a crash"}}},
+        {"a directory", [] { fs::create_directory("gravola.ini.tmp"); }, {{"gravola.ini.tmp", "<directory>"}}},
+#ifndef _WIN32
+        {"a link to another file",
+         [] {
+             WriteBytes("precious", "not the record");
+             fs::create_symlink("precious", "gravola.ini.tmp");
+         },
+         {{"gravola.ini.tmp", "<link>"}, {"precious", "not the record"}}},
+        {"a link to nowhere", [] { fs::create_symlink("made-through-the-link", "gravola.ini.tmp"); },
+         {{"gravola.ini.tmp", "<link>"}}},
+#endif
+    };
+    for (const Case& c : cases) {
+        EmptyDirectory();
+        WriteBytes("gravola.ini", "300 Ann\t");
+        c.plant();
+        SetRecord(999, "Zed");
+        WriteHighScoreFile();
+        std::map<std::string, std::string> expected = c.expectedBesideTheRecord;
+        expected["gravola.ini"] = "999 Zed\t";
+        EXPECT_EQ(DirectoryContents(), expected) << c.planted << ": got " << Describe(DirectoryContents());
+    }
 }
 
 TEST_F(HighScoreFileTest, AWriteThatFailsKeepsTheOldFileAndTheRecordAndLeavesNothingBehind) {
@@ -168,39 +209,151 @@ TEST_F(HighScoreFileTest, AWriteThatFailsKeepsTheOldFileAndTheRecordAndLeavesNot
     struct Case {
         const char* failure;
         std::function<void()> setup;
+        std::function<void()> write;
         std::map<std::string, std::string> expectedAfter;
     } const cases[] = {
-        // An empty directory shows whether the writer wrongly removes what it did not create.
-        {"the temporary name is taken by a directory",
-         [&] {
-             WriteBytes("gravola.ini", oldBytes);
-             fs::create_directory("gravola.ini.tmp");
-         },
-         {{"gravola.ini", oldBytes}, {"gravola.ini.tmp", "<directory>"}}},
         {"the file's name is taken by a directory",
          [] {
              fs::create_directory("gravola.ini");
              WriteBytes("gravola.ini/kept", "x");
          },
+         WriteHighScoreFile,
          {{"gravola.ini", "<directory>"}, {"gravola.ini/kept", "x"}}},
 #ifndef _WIN32
-        {"the disk is full, so closing the temporary file fails",
-         [&] {
-             WriteBytes("gravola.ini", oldBytes);
-             fs::create_symlink("/dev/full", "gravola.ini.tmp");
-         },
-         {{"gravola.ini", oldBytes}}},
+        {"the disk is full, so flushing the new file fails", [&] { WriteBytes("gravola.ini", oldBytes); },
+         [] { WithNoRoomForData(WriteHighScoreFile); }, {{"gravola.ini", oldBytes}}},
+        {"the disk is full and there is no old file", [] {}, [] { WithNoRoomForData(WriteHighScoreFile); }, {}},
 #endif
     };
     for (const Case& c : cases) {
         EmptyDirectory();
         c.setup();
         SetRecord(999, "Zed");
-        WriteHighScoreFile();
+        c.write();
         EXPECT_EQ(DirectoryContents(), c.expectedAfter) << c.failure << ": got " << Describe(DirectoryContents());
         EXPECT_EQ(highScore.bestScore, 999) << c.failure;
         EXPECT_EQ(HeldName(), "Zed" + std::string(47, '\0')) << c.failure;
     }
 }
+
+#ifndef _WIN32
+// The new file takes the old one's permission bits, so a private record stays private.
+TEST_F(HighScoreFileTest, TheNewFileKeepsTheOldFilesPermissionBits) {
+    const mode_t previousMask = umask(022);
+    for (const mode_t mode : {0600, 0640, 0604, 0666, 0400}) {
+        EmptyDirectory();
+        WriteBytes("gravola.ini", "300 Ann\t");
+        ASSERT_EQ(chmod("gravola.ini", mode), 0);
+        SetRecord(999, "Zed");
+        WriteHighScoreFile();
+        struct stat status = {};
+        ASSERT_EQ(stat("gravola.ini", &status), 0);
+        EXPECT_EQ(ReadBytes("gravola.ini"), "999 Zed\t") << "old mode " << std::oct << mode;
+        EXPECT_EQ(status.st_mode & 07777, mode) << "expected mode " << std::oct << mode << ", got " << (status.st_mode & 07777);
+    }
+    umask(previousMask);
+}
+
+// Without an old file the new one is made as fopen would make it: 0666 less the umask.
+TEST_F(HighScoreFileTest, AFirstRecordGetsTheUsualModeLessTheUmask) {
+    for (const mode_t mask : {022, 077, 027}) {
+        EmptyDirectory();
+        const mode_t previousMask = umask(mask);
+        WriteHighScoreFile();
+        umask(previousMask);
+        struct stat status = {};
+        ASSERT_EQ(stat("gravola.ini", &status), 0) << "umask " << std::oct << mask;
+        EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask)
+            << "umask " << std::oct << mask << ": got mode " << (status.st_mode & 07777);
+    }
+}
+
+// Runs body in a child process that a watchdog alarm ends if it blocks; what body returns comes back as text.
+struct ChildRun {
+    bool ended;  // false when the watchdog or a crash stopped the child
+    std::string reported;
+};
+
+ChildRun RunInWatchedChild(const std::function<std::string()>& body) {
+    constexpr unsigned kWatchdogSeconds = 20;  // far beyond what a read or write of the record takes
+    int channel[2];
+    if (pipe(channel) != 0) return {false, "no pipe"};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        alarm(kWatchdogSeconds);
+        const std::string reported = body();
+        const ssize_t written = write(channel[1], reported.data(), reported.size());
+        _exit(written == static_cast<ssize_t>(reported.size()) ? 0 : 1);
+    }
+    close(channel[1]);
+    std::string reported;
+    char buffer[256];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) reported.append(buffer, static_cast<std::size_t>(got));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return {WIFEXITED(status) && WEXITSTATUS(status) == 0, reported};
+}
+
+// Entries that hold no record: a FIFO (whose open would wait for a writer), a socket, a link to a device.
+const std::pair<const char*, std::function<void()>> kEntriesThatAreNoFile[] = {
+    {"a FIFO", [] { ASSERT_EQ(mkfifo("gravola.ini", 0644), 0); }},
+    {"a socket",
+     [] {
+         // The socket's file outlives its descriptor; nothing listens on it.
+         const int socketDescriptor = socket(AF_UNIX, SOCK_STREAM, 0);
+         ASSERT_GE(socketDescriptor, 0);
+         sockaddr_un address = {};
+         address.sun_family = AF_UNIX;
+         std::strcpy(address.sun_path, "gravola.ini");
+         ASSERT_EQ(bind(socketDescriptor, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+         close(socketDescriptor);
+     }},
+    {"a link to a device", [] { fs::create_symlink("/dev/zero", "gravola.ini"); }},
+};
+
+TEST_F(HighScoreFileTest, AnEntryThatIsNoFileReadsAsNoRecordWithoutBlocking) {
+    for (const auto& [entry, make] : kEntriesThatAreNoFile) {
+        EmptyDirectory();
+        make();
+        const ChildRun run = RunInWatchedChild([] {
+            SetRecord(300, "Ann");
+            const bool read = ReadHighScoreFile();
+            return std::string(read ? "read " : "not read ") + std::to_string(highScore.bestScore) + " " + HeldName();
+        });
+        EXPECT_TRUE(run.ended) << entry << ": the read did not end by itself (the watchdog stopped it)";
+        EXPECT_EQ(Printable(run.reported), Printable("not read 300 Ann" + std::string(47, '\0'))) << entry;
+    }
+}
+
+TEST_F(HighScoreFileTest, ASaveReplacesAnEntryThatIsNoFileWithoutBlocking) {
+    for (const auto& [entry, make] : kEntriesThatAreNoFile) {
+        EmptyDirectory();
+        make();
+        const ChildRun run = RunInWatchedChild([] {
+            SetRecord(999, "Zed");
+            WriteHighScoreFile();
+            return std::string("saved");
+        });
+        EXPECT_TRUE(run.ended) << entry << ": the save did not end by itself (the watchdog stopped it)";
+        const std::map<std::string, std::string> expected = {{"gravola.ini", "999 Zed\t"}};
+        EXPECT_EQ(DirectoryContents(), expected) << entry << ": got " << Describe(DirectoryContents());
+    }
+}
+
+TEST_F(HighScoreFileTest, ALinkToARecordIsReadThroughAndASaveReplacesTheLink) {
+    WriteBytes("kept", "300 Ann\t");
+    fs::create_symlink("kept", "gravola.ini");
+    SetRecord(1, "someone else");
+    EXPECT_TRUE(ReadHighScoreFile());
+    EXPECT_EQ(highScore.bestScore, 300);
+    EXPECT_EQ(HeldName(), Padded("Ann"));
+    SetRecord(999, "Zed");
+    WriteHighScoreFile();
+    const std::map<std::string, std::string> expected = {{"gravola.ini", "999 Zed\t"}, {"kept", "300 Ann\t"}};
+    EXPECT_EQ(DirectoryContents(), expected) << "got " << Describe(DirectoryContents());
+}
+#endif
 
 }  // namespace

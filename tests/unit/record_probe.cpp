@@ -1,5 +1,6 @@
 // Records a score as the Name dialog does when a game ends, for tests that put gravola.ini in harm's way:
-//   record_probe SCORE NAME    (run in the directory of gravola.ini; says "record_probe: done" at its end)
+//   record_probe SCORE NAME    (run in the directory of gravola.ini; says whether it read a record, and
+//                              "record_probe: done" at its end)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +12,8 @@ int main(int argc, char** argv) {
         std::fputs("usage: record_probe SCORE NAME\n", stderr);
         return 2;
     }
-    ReadHighScoreFile();  // when it cannot be read, the record held in memory counts
+    // When it cannot be read, the record held in memory counts.
+    std::puts(ReadHighScoreFile() ? "record_probe: read a record" : "record_probe: read no record");
     const int score = std::atoi(argv[1]);
     if (score >= highScore.bestScore) {
         highScore.bestScore = score;

@@ -7,11 +7,13 @@
 #   full-disk      the file on a full 256 KiB tmpfs: the old record stays whole
 #   unreadable     a file the player may not read, in a folder they may write: it stays as it was
 #   forced-writes  (under Wine) the new file is flushed to disk and moved with write-through
+#   fifo           a FIFO at gravola.ini: the probe reads no record and ends; natively the FIFO is replaced by the
+#                  new record, under Wine it stays (Wine neither deletes nor moves over a FIFO) and nothing is added
 # Exits 77, with the reason, where this machine cannot make the fault real.
 set -u
 
 if [ "$#" -lt 2 ]; then
-    echo "usage: $0 full-disk|unreadable|forced-writes PROBE..." >&2
+    echo "usage: $0 full-disk|unreadable|forced-writes|fifo PROBE..." >&2
     exit 2
 fi
 check=$1
@@ -52,10 +54,12 @@ file_calls() {
             if (!match($0, pattern)) return ""
             return substr($0, RSTART, RLENGTH)
         }
-        /:Call KERNEL32\.(CreateFileW|WriteFile|FlushFileBuffers|CloseHandle|MoveFileExA)\(/ {
+        /:Call KERNEL32\.(CreateFile[AW]|WriteFile|FlushFileBuffers|CloseHandle|MoveFileExA)\(/ {
             name = field("\\.[A-Za-z]+\\("); name = substr(name, 2, length(name) - 2)
             if (name == "CreateFileW") {
                 argument = field("L\"[^\"]*\""); argument = substr(argument, 3, length(argument) - 3)
+            } else if (name == "CreateFileA") {
+                argument = field("\"[^\"]*\""); argument = substr(argument, 2, length(argument) - 2)
             } else if (name == "MoveFileExA") {
                 argument = $0
                 gsub(/^[^(]*\(|\) ret=.*$|[0-9a-f]+ "/, "", argument)
@@ -66,7 +70,7 @@ file_calls() {
             }
             pending[name] = argument
         }
-        /:Ret  KERNEL32\.(CreateFileW|WriteFile|FlushFileBuffers|CloseHandle|MoveFileExA)\(\)/ {
+        /:Ret  KERNEL32\.(CreateFile[AW]|WriteFile|FlushFileBuffers|CloseHandle|MoveFileExA)\(\)/ {
             name = field("\\.[A-Za-z]+\\("); name = substr(name, 2, length(name) - 2)
             value = field("retval=[0-9a-f]+"); value = substr(value, 8)
             print name, pending[name], value
@@ -74,10 +78,11 @@ file_calls() {
 }
 
 # Runs the probe in the folder, as given and with a new best of 8 for "probe"; fails unless it said it was done.
+# A probe that blocks is stopped by a watchdog, so that it fails rather than hangs.
 run_probe() {
     local folder=$1
     shift
-    (cd "$folder" && "$@" 8 probe) >"$scratch/probe.out" 2>&1
+    (cd "$folder" && timeout --kill-after=5 60 "$@" 8 probe) >"$scratch/probe.out" 2>&1
     grep -q "^record_probe: done" "$scratch/probe.out" ||
         fail "the probe did not finish: $(grep -v '^ALSA lib' "$scratch/probe.out" | head -5)"
 }
@@ -146,16 +151,36 @@ forced-writes)
     printf '1 keeper\t' >"$folder/gravola.ini"
     (cd "$folder" && WINEDEBUG=+relay "$@" 8 probe >/dev/null 2>"$scratch/relay.log")
     expect_folder "$folder" "gravola.ini" $'8 probe\t'
-    # The kernel calls on the new file, from its creation on, as "call handle-or-arguments result".
-    calls=$(file_calls <"$scratch/relay.log" | sed -n '/^CreateFileW gravola.ini.tmp /,$p')
+    # The kernel calls on the new file, from its creation under a fresh name beside gravola.ini on, as
+    # "call handle-or-arguments result".
+    calls=$(file_calls <"$scratch/relay.log" | sed -n '/^CreateFileA gravola\.ini\.[^ ]* /,$p')
+    new_file=$(printf '%s\n' "$calls" | sed -n '1s/^CreateFileA \([^ ]*\) .*/\1/p')
     handle=$(printf '%s\n' "$calls" | sed -n '1s/.* //p')
-    got=$(printf '%s\n' "$calls" | grep -E "^[A-Za-z]+ ($handle|gravola.ini.tmp)( |$)" | tr '\n' ';')
+    got=$(printf '%s\n' "$calls" | grep -F -e " $handle " -e " $new_file " | tr '\n' ';')
     # MOVEFILE_REPLACE_EXISTING (1) | MOVEFILE_WRITE_THROUGH (8); every call succeeds.
-    expected="CreateFileW gravola.ini.tmp $handle;WriteFile $handle 00000001;FlushFileBuffers $handle 00000001;"
-    expected+="CloseHandle $handle 00000001;MoveFileExA gravola.ini.tmp gravola.ini 00000009 00000001;"
+    expected="CreateFileA $new_file $handle;WriteFile $handle 00000001;FlushFileBuffers $handle 00000001;"
+    expected+="CloseHandle $handle 00000001;MoveFileExA $new_file gravola.ini 00000009 00000001;"
     if [ -z "$handle" ] || [ "$got" != "$expected" ]; then
         fail "expected the calls [$expected], got [$got]; the trace's lines on the new file and its flush:"
-        grep -E 'gravola\.ini\.tmp|FlushFileBuffers' "$scratch/relay.log" | head -20
+        grep -E 'gravola\.ini\.|FlushFileBuffers' "$scratch/relay.log" | head -20
+    fi
+    ;;
+fifo)
+    folder="$scratch/play"
+    mkdir "$folder"
+    mkfifo "$folder/gravola.ini" || skip "cannot make a FIFO here"
+    run_probe "$folder" "$@"
+    grep -q "^record_probe: read no record" "$scratch/probe.out" ||
+        fail "expected the FIFO read as no record, got: $(grep '^record_probe: read' "$scratch/probe.out")"
+    if [ "$under_wine" -eq 1 ]; then
+        # Measured under Wine 8: DeleteFileA fails with ERROR_INVALID_PARAMETER and MoveFileExA with
+        # ERROR_ACCESS_DENIED on a FIFO, so the save fails and must leave nothing of its own.
+        [ -p "$folder/gravola.ini" ] || fail "expected the FIFO to stay under Wine"
+        [ "$(ls -A "$folder")" = "gravola.ini" ] || fail "expected only gravola.ini, got [$(ls -A "$folder" | tr '\n' ' ')]"
+    elif [ -f "$folder/gravola.ini" ] && [ ! -L "$folder/gravola.ini" ]; then
+        expect_folder "$folder" "gravola.ini" $'8 probe\t'
+    else
+        fail "expected gravola.ini replaced by a regular file, got $(stat -c %F "$folder/gravola.ini" 2>&1)"
     fi
     ;;
 *)
