@@ -118,9 +118,8 @@ TEST_F(DesktopTest, UnderAWindowManagerEachDialogIsADialogOfTheMainWindowAndStay
     Settle(0.5);
     EXPECT_TRUE(dialogAboveMain()) << "a click on the main window put it over its dialog";
 
-    FocusOn("Hi - scores");
-    TapKey("Return");
-    ASSERT_TRUE(WaitForWindowGone("Hi - scores"));
+    ClickControl("Hi - scores", kOkButton);
+    ASSERT_TRUE(WaitForWindowGone("Hi - scores")) << "a click on its button did not close the dialog";
     EXPECT_TRUE(WaitUntil([&] { return RootProperty("_NET_ACTIVE_WINDOW") == std::vector<unsigned long>{main}; }, 10))
         << "the main window is not active again after its dialog closed";
     EXPECT_TRUE(KeysReachTheGame()) << "after the dialog closed, Alt+G and N did not start a game";
