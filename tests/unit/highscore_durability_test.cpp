@@ -29,18 +29,13 @@ enum class Behaviour { Normal, Fail, HideFailure };
 std::vector<std::string> calls;
 std::map<std::string, Behaviour> behaviourOf;  // keyed like the recorded calls, "fsync <new file>"
 
-std::map<int, std::string> openedAs;  // descriptors of the streams opened since the test began, by the name given
-
 // The writer names its new file afresh each time, after gravola.ini; every such name shows as "<new file>".
 std::string Shown(const std::string& name) {
     return name.starts_with("gravola.ini.") ? "<new file>" : name;
 }
 
-// The name a descriptor was opened by; for one this test did not see opened, "." for the current directory,
-// else the last part of its path.
+// What a descriptor is open on: "." for the current directory, else the last part of its path.
 std::string NameOf(int descriptor) {
-    const auto opened = openedAs.find(descriptor);
-    if (opened != openedAs.end()) return Shown(opened->second);
     char target[PATH_MAX];
     const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), target, sizeof target);
     if (length < 0) return "?";
@@ -57,17 +52,10 @@ Behaviour Record(const std::string& call) {
 }  // namespace
 
 extern "C" {
-std::FILE* __real_fopen(const char* path, const char* mode);
 int __real_fflush(std::FILE* file);
 int __real_fsync(int descriptor);
 int __real_fclose(std::FILE* file);
 int __real_rename(const char* from, const char* to);
-
-std::FILE* __wrap_fopen(const char* path, const char* mode) {
-    std::FILE* file = __real_fopen(path, mode);
-    if (file) openedAs[fileno(file)] = path;
-    return file;
-}
 
 int __wrap_fflush(std::FILE* file) {
     const int result = __real_fflush(file);
@@ -82,7 +70,6 @@ int __wrap_fsync(int descriptor) {
 
 int __wrap_fclose(std::FILE* file) {
     const Behaviour behaviour = Record("fclose " + NameOf(fileno(file)));
-    openedAs.erase(fileno(file));
     const int result = __real_fclose(file);  // closed in every case, so no descriptor leaks into the next case
     if (behaviour == Behaviour::Fail) return EOF;
     return behaviour == Behaviour::HideFailure ? 0 : result;
