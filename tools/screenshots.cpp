@@ -2,7 +2,6 @@
 // each cut to the frames of the windows it shows: the first picture, a game in progress and the Name dialog after it.
 //
 //   gravola_screenshots PROGRAM SOUNDS_DIR OUTPUT_DIR
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -39,60 +38,10 @@ Display* display = nullptr;
 // Windows come and go while they are looked at; a request about one already gone is not fatal.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
-Atom AtomNamed(const char* name) { return XInternAtom(display, name, False); }
-
-// The values of a property of 32-bit items (windows, cardinals), empty when the window has none.
-std::vector<unsigned long> LongProperty(Window window, const char* name, Atom type) {
-    Atom gotType;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> values;
-    if (XGetWindowProperty(display, window, AtomNamed(name), 0, 1024, False, type, &gotType, &format, &count,
-                           &remaining, &data) == Success &&
-        data) {
-        // Xlib hands 32-bit items over as longs, whatever the size of a long.
-        const unsigned long* items = reinterpret_cast<unsigned long*>(data);
-        if (format == 32) values.assign(items, items + count);
-        XFree(data);
-    }
-    return values;
-}
-
-std::string TitleOf(Window window) {
-    Atom type;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(display, window, AtomNamed("_NET_WM_NAME"), 0, 1024, False, AtomNamed("UTF8_STRING"),
-                           &type, &format, &count, &remaining, &data) == Success &&
-        data) {
-        title.assign(reinterpret_cast<char*>(data), count);
-        XFree(data);
-        if (!title.empty()) return title;
-    }
-    char* name = nullptr;
-    if (XFetchName(display, window, &name) && name) {
-        title = name;
-        XFree(name);
-    }
-    return title;
-}
-
-// A window manager runs once the root names a check window that names itself back.
-bool WindowManagerRuns() {
-    const Window root = DefaultRootWindow(display);
-    const std::vector<unsigned long> check = LongProperty(root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
-    if (check.empty()) return false;
-    const std::vector<unsigned long> self = LongProperty(check.front(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
-    return !self.empty() && self.front() == check.front();
-}
-
 // The managed window with exactly this title, as the window manager lists its clients.
 std::optional<Window> ClientByTitle(const std::string& title) {
-    for (unsigned long client : LongProperty(DefaultRootWindow(display), "_NET_CLIENT_LIST", XA_WINDOW))
-        if (TitleOf(client) == title) return client;
+    for (unsigned long client : RootProperty("_NET_CLIENT_LIST"))
+        if (WindowTitle(client) == title) return client;
     return std::nullopt;
 }
 
@@ -115,7 +64,7 @@ std::optional<Rect> FrameRect(Window client) {
     XWindowAttributes clientAttributes = {};
     if (!XGetWindowAttributes(display, client, &clientAttributes) || clientAttributes.map_state != IsViewable)
         return std::nullopt;
-    if (LongProperty(client, "_NET_FRAME_EXTENTS", XA_CARDINAL).size() != 4) return std::nullopt;
+    if (WindowProperty(client, "_NET_FRAME_EXTENTS").size() != 4) return std::nullopt;
     const std::optional<Window> frame = TopLevelAncestor(client);
     XWindowAttributes attributes = {};
     if (!frame || *frame == client || !XGetWindowAttributes(display, *frame, &attributes)) return std::nullopt;
@@ -125,22 +74,13 @@ std::optional<Rect> FrameRect(Window client) {
 }
 
 Window ActiveWindow() {
-    const std::vector<unsigned long> active =
-        LongProperty(DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    const std::vector<unsigned long> active = RootProperty("_NET_ACTIVE_WINDOW");
     return active.empty() ? None : active.front();
 }
 
 // Asks the window manager to activate the window, as a pager would, and waits until it says it has.
 bool Activate(Window window) {
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = AtomNamed("_NET_ACTIVE_WINDOW");
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2;  // the request comes from a pager, which the window manager obeys at once
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XFlush(display);
+    AskWindowManager(window, "_NET_ACTIVE_WINDOW", 2);
     return WaitUntil([&] { return ActiveWindow() == window; }, 5);
 }
 

@@ -88,7 +88,7 @@ void SaveScreenshot(const Screenshot& shot, const std::string& path) {
     }
 }
 
-static std::string TitleOf(Window window) {
+std::string WindowTitle(unsigned long window) {
     static Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
     static Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
     Atom type;
@@ -135,7 +135,7 @@ static std::vector<Window> MappedTopLevelWindows() {
 
 std::optional<unsigned long> FindWindowByTitle(const std::string& title) {
     for (Window window : MappedTopLevelWindows())
-        if (TitleOf(window) == title) return window;
+        if (WindowTitle(window) == title) return window;
     return std::nullopt;
 }
 
@@ -152,7 +152,7 @@ std::optional<Rect> WindowRectByTitle(const std::string& title) {
 std::vector<std::string> VisibleWindowTitles() {
     std::vector<std::string> titles;
     for (Window window : MappedTopLevelWindows()) {
-        std::string title = TitleOf(window);
+        std::string title = WindowTitle(window);
         if (!title.empty()) titles.push_back(title);
     }
     return titles;
@@ -389,9 +389,10 @@ pid_t StartWindowManager(const std::string& folder) {
                  {"HOME=" + folder, "XDG_CONFIG_HOME=" + folder + "/config", "XDG_CACHE_HOME=" + folder + "/cache"});
 }
 
+// A window manager runs once the root names a check window that names itself back.
 bool WindowManagerRuns() {
     const std::vector<unsigned long> check = RootProperty("_NET_SUPPORTING_WM_CHECK");
-    return !check.empty() && !WindowProperty(check[0], "_NET_SUPPORTING_WM_CHECK").empty();
+    return !check.empty() && WindowProperty(check[0], "_NET_SUPPORTING_WM_CHECK") == check;
 }
 
 bool HasExited(Program& program) {

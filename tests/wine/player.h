@@ -60,6 +60,8 @@ std::vector<std::string> VisibleWindowTitles();
 void FocusWindow(unsigned long window);
 // The window that has the keyboard: None (0), PointerRoot (1) or a window.
 unsigned long FocusedWindow();
+// A window's title: _NET_WM_NAME in UTF-8, else WM_NAME; "" for none.
+std::string WindowTitle(unsigned long window);
 // A property of 32-bit items (windows, atoms, numbers) of a window or of the root window; empty when it is unset.
 std::vector<unsigned long> WindowProperty(unsigned long window, const char* name);
 std::vector<unsigned long> RootProperty(const char* name);
