@@ -17,14 +17,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <SDL.h>
-
 #include "backend.h"
 #include "private_xvfb.h"
 #include "sdl/codepage_1252.h"
 #include "sdl/sdl_keymap.h"
 #include "sdl/sdl_scale.h"
 #include "sdl/sdl_sound.h"
+#include "sdl/sdl_test_input.h"
 
 // Xlib's macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
@@ -573,13 +572,8 @@ TEST_F(SdlBackendOnXvfb, ReportsKeysWithTheirCodesAndTheCharacterTheyType) {
 
 TEST_F(SdlBackendOnXvfb, HandsOutTextTypedWithoutAKeyAsWindows1252Characters) {
     // What an input method or a compose sequence sends: text with no key press of its own.
-    SDL_Event text{};
-    text.type = SDL_TEXTINPUT;
     const char* const typed[] = {"Zo\xC3\xAB", "\xC3\x9Cn\xC3\xAF", "\xE2\x82\xAC\xF0\x9F\x98\x80!"};
-    for (const char* each : typed) {
-        SDL_strlcpy(text.text.text, each, sizeof text.text.text);
-        ASSERT_EQ(SDL_PushEvent(&text), 1) << SDL_GetError();
-    }
+    for (const char* each : typed) ASSERT_TRUE(SdlQueueTextWithoutAKey(each)) << each;
     // The euro sign is in the code page; the laughing face is not and is dropped.
     const std::vector<unsigned> expected = {'Z', 'o', 0xEB, 0xDC, 'n', 0xEF, 0x80, '!'};
     std::vector<unsigned> got;
