@@ -68,6 +68,23 @@ start_game() {
     game_pid=$!
 }
 
+# Polls the command for up to 15 seconds while the started game runs; 0 once it succeeds.
+while_game_runs_wait_for() {
+    for _ in $(seq 150); do
+        "$@" && return 0
+        kill -0 "$game_pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+window_shown() { xwininfo -display "$display" -root -tree 2>/dev/null | grep -q "$title"; }
+
+# libwayland's trace of the game's requests shows a buffer attached to a surface and committed: a picture.
+picture_committed() {
+    grep -q 'wl_surface@[0-9]*\.attach(wl_buffer@' "$work/err" && grep -q 'wl_surface@[0-9]*\.commit()' "$work/err"
+}
+
 # Ends the started game and says what is wrong unless it was still running and then ended by the signal sent.
 expect_still_running_then_end_it() {
     local what=$1
@@ -122,16 +139,7 @@ else
         what="XWayland, SDL_VIDEODRIVER=${drivers:-(unset)}"
         [[ -n $display ]] || break
         if [[ -n $drivers ]]; then start_game DISPLAY="$display" SDL_VIDEODRIVER="$drivers"; else start_game DISPLAY="$display"; fi
-        shown=no
-        for _ in $(seq 150); do
-            if xwininfo -display "$display" -root -tree 2>/dev/null | grep -q "$title"; then
-                shown=yes
-                break
-            fi
-            kill -0 "$game_pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        [[ $shown == yes ]] || fail "$what: no window $title appeared on $display; stderr: $(cat "$work/err")"
+        while_game_runs_wait_for window_shown || fail "$what: no window $title appeared on $display; stderr: $(cat "$work/err")"
         expect_still_running_then_end_it "$what"
     done
 fi
@@ -151,19 +159,8 @@ else
         echo "skipped the run on a Wayland compositor with a seat: weston did not start on Xvfb"
     else
         what="weston with a seat, SDL_VIDEODRIVER=wayland"
-        # libwayland's trace of the game's requests shows a buffer attached to a surface and committed: a picture.
         start_game SDL_VIDEODRIVER=wayland WAYLAND_DEBUG=client
-        drawn=no
-        for _ in $(seq 150); do
-            if grep -q 'wl_surface@[0-9]*\.attach(wl_buffer@' "$work/err" &&
-                grep -q 'wl_surface@[0-9]*\.commit()' "$work/err"; then
-                drawn=yes
-                break
-            fi
-            kill -0 "$game_pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        [[ $drawn == yes ]] || fail "$what: the game attached no picture to a surface; stderr: $(grep -v '^\[' "$work/err")"
+        while_game_runs_wait_for picture_committed || fail "$what: the game attached no picture to a surface; stderr: $(grep -v '^\[' "$work/err")"
         expect_still_running_then_end_it "$what"
     fi
 fi
