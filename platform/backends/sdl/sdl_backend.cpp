@@ -419,7 +419,7 @@ int BackendCreateSurface(int width, int height, int x, int y, const char* title,
         SDL_SetWindowModalFor(window, owner->window);
     }
     SDL_Window* leader = MainWindow() != nullptr ? MainWindow() : window;
-    X11DescribeFrame(window, owner != nullptr ? owner->window : nullptr, leader, frame, true);
+    X11DescribeFrame(window, owner != nullptr ? owner->window : nullptr, leader, frame);
     backend.surfaces.push_back({window, SDL_GetWindowID(window), frame, true, {}, 0, 0});
     return static_cast<int>(backend.surfaces.size() - 1);
 }
@@ -462,9 +462,7 @@ void BackendEnableSurface(int id, bool enabled) {
         return;
     }
     surface->enabled = enabled;
-    SdlSurface* owner = FindSurface(surface->desktopFrame.owner);
-    X11DescribeFrame(surface->window, owner != nullptr ? owner->window : nullptr, MainWindow(), surface->desktopFrame,
-                     enabled);
+    X11SetFrameEnabled(surface->window, surface->desktopFrame, enabled);
 }
 
 void BackendSetSurfaceTitle(int id, const char* title) {

@@ -62,11 +62,10 @@ void SetMotifHints(const X11Window& x11, const SurfaceFrame& frame, bool enabled
 
 }  // namespace
 
-void X11DescribeFrame(SDL_Window* window, SDL_Window* owner, SDL_Window* leader, const SurfaceFrame& frame,
-                      bool enabled) {
+void X11DescribeFrame(SDL_Window* window, SDL_Window* owner, SDL_Window* leader, const SurfaceFrame& frame) {
     X11Window x11;
     if (!X11WindowOf(window, &x11)) return;
-    SetMotifHints(x11, frame, enabled);
+    SetMotifHints(x11, frame, true);
     // SDL 2.26 marks every window transient for the root window, which makes a window manager keep the main
     // window above its own dialogs; a window is transient for its owner only.
     X11Window ownerX11;
@@ -91,6 +90,13 @@ void X11DescribeFrame(SDL_Window* window, SDL_Window* owner, SDL_Window* leader,
         XSetWMHints(x11.display, x11.window, hints);
         XFree(hints);
     }
+    XFlush(x11.display);
+}
+
+void X11SetFrameEnabled(SDL_Window* window, const SurfaceFrame& frame, bool enabled) {
+    X11Window x11;
+    if (!X11WindowOf(window, &x11)) return;
+    SetMotifHints(x11, frame, enabled);
     XFlush(x11.display);
 }
 
