@@ -6,6 +6,7 @@
 #include <mmsystem.h>
 
 #include "dialogs.h"
+#include "game.h"
 #include "resource.h"
 
 // Plain names, so each is looked up in the current directory.
@@ -33,5 +34,5 @@ void EnablePauseCommand(bool enabled) {
 }
 
 void RunNameDialog() {
-    DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_NAME), mainWindow, NameDlgProc, 0);
+    DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_NAME), mainWindow, NameDlgProc, game.score);
 }
