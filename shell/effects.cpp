@@ -9,7 +9,8 @@
 #include "game.h"
 #include "resource.h"
 
-// Plain names, so each is looked up in the current directory.
+// Plain names, so each is looked up in the current directory; GRAVOLA_CUE_FILES of the top CMakeLists.txt
+// lists the same files for the build and the install.
 static const char* const kCueFiles[] = {"aha.wav", "dn.wav", "down.wav", "end.wav"};
 
 void RequestRepaint() {
