@@ -56,7 +56,7 @@ Game game;
 
 static int RandomTemplate() { return std::rand() % kTemplateCount; }
 
-static bool IsFilled(const PieceTemplate& shape, int row, int column) {
+bool IsFilled(const PieceTemplate& shape, int row, int column) {
     return shape.grid[row * 4 + column] == '*';
 }
 

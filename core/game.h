@@ -50,6 +50,8 @@ extern Game game;
 
 // Empties the well and lays the walls and the floor.
 void ResetBoard();
+// True when the shape's 4 x 4 grid has a cell at (row, column).
+bool IsFilled(const PieceTemplate& shape, int row, int column);
 // True when the shape at offsets (x, y) overlaps a solid cell inside the board.
 bool PieceCollides(const PieceTemplate& shape, int x, int y);
 // Turns the shape one step in place (counter-clockwise for size 3, transposed for size 4).

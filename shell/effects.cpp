@@ -6,9 +6,11 @@
 #include <mmsystem.h>
 
 #include "dialogs.h"
+#include "game.h"
 #include "resource.h"
 
-// Plain names, so each is looked up in the current directory.
+// Plain names, so each is looked up in the current directory; GRAVOLA_CUE_FILES of the top CMakeLists.txt
+// lists the same files for the build and the install.
 static const char* const kCueFiles[] = {"aha.wav", "dn.wav", "down.wav", "end.wav"};
 
 void RequestRepaint() {
@@ -33,5 +35,5 @@ void EnablePauseCommand(bool enabled) {
 }
 
 void RunNameDialog() {
-    DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_NAME), mainWindow, NameDlgProc, 0);
+    DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_NAME), mainWindow, NameDlgProc, game.score);
 }

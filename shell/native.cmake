@@ -9,9 +9,9 @@ target_link_libraries(gravola PRIVATE gravola_shell gravola_platform_entry gravo
 set_target_properties(gravola PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # The cues are looked up in the current directory: put them beside the program, for a run from there.
+list(TRANSFORM GRAVOLA_CUE_FILES PREPEND ${CMAKE_BINARY_DIR}/assets/ OUTPUT_VARIABLE cue_assets)
 add_custom_target(gravola_native_sounds ALL
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_BINARY_DIR}/assets/aha.wav ${CMAKE_BINARY_DIR}/assets/dn.wav
-            ${CMAKE_BINARY_DIR}/assets/down.wav ${CMAKE_BINARY_DIR}/assets/end.wav $<TARGET_FILE_DIR:gravola>
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${cue_assets} $<TARGET_FILE_DIR:gravola>
     DEPENDS gravola_assets
     COMMENT "Putting the sound cues beside the native gravola"
     VERBATIM)
@@ -30,9 +30,7 @@ configure_file(gravola-launcher.sh ${CMAKE_CURRENT_BINARY_DIR}/launcher/gravola 
 
 install(TARGETS gravola RUNTIME DESTINATION ${GRAVOLA_PROGRAM_DESTINATION})
 install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/launcher/gravola DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_BINARY_DIR}/assets/aha.wav ${CMAKE_BINARY_DIR}/assets/dn.wav
-              ${CMAKE_BINARY_DIR}/assets/down.wav ${CMAKE_BINARY_DIR}/assets/end.wav
-        DESTINATION ${GRAVOLA_CUE_DESTINATION})
+install(FILES ${cue_assets} DESTINATION ${GRAVOLA_CUE_DESTINATION})
 install(FILES ${PROJECT_SOURCE_DIR}/res/gravola.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size IN LISTS GRAVOLA_DESKTOP_ICON_SIZES)
     install(FILES ${CMAKE_BINARY_DIR}/assets/gravola-${size}.png

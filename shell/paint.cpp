@@ -23,10 +23,6 @@ constexpr POINT kStatusText = {0, 390};
 static const char kPausedText[] = "PAUSED...";
 static const char kGameOverText[] = "* G A M E   O V E R *";
 
-static bool IsFilled(const PieceTemplate& shape, int row, int column) {
-    return shape.grid[row * 4 + column] == '*';
-}
-
 static void EraseBlack(HDC dc, const RECT& area) {
     FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "dialogs.h"
@@ -23,8 +24,8 @@ protected:
     }
 };
 
-INT_PTR RunModal(int templateId, DLGPROC procedure) {
-    return DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), mainWindow, procedure, 0);
+INT_PTR RunModal(int templateId, DLGPROC procedure, LPARAM parameter = 0) {
+    return DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), mainWindow, procedure, parameter);
 }
 
 std::string Padded(const std::string& name) { return name + std::string(50 - name.size(), ' '); }
@@ -36,6 +37,28 @@ INT_PTR OpenNameDialogAsTheGameDoes() {
 }
 
 const DialogStep kPressEnter = [](HWND dialog) { PressKey(dialog, VK_RETURN); };
+
+// Far from every score below, so a Name dialog that read the game's score instead of its own would record it.
+constexpr int kUnrelatedGameScore = 987654;
+
+// The two ways to the Name dialog with a score: straight through DialogBoxParamA's lParam, the game's own score
+// elsewhere; and the rules' effect, which hands the game's score over.
+struct NameDialogOpener {
+    const char* what;
+    std::function<INT_PTR(int score)> open;
+};
+const NameDialogOpener kNameDialogOpeners[] = {
+    {"given through lParam",
+     [](int score) {
+         game.score = kUnrelatedGameScore;
+         return RunModal(IDD_NAME, NameDlgProc, score);
+     }},
+    {"opened as the game does",
+     [](int score) {
+         game.score = score;
+         return OpenNameDialogAsTheGameDoes();
+     }},
+};
 
 TEST_F(DialogTest, NameDialogOpensOnAnonymousWithTheFocusOnOk) {
     std::string text;
@@ -76,33 +99,34 @@ TEST_F(DialogTest, NameDialogRecordsAScoreAtLeastTheBest) {
         {"file gone: the record in memory still counts", false, "", 500, 100, nullptr, false, ""},
         {"a typed name is recorded", true, "120 Bob\t", 0, 130, "Zed Two", true, "130 Zed Two\t"},
     };
-    for (const NameCase& c : cases) {
-        DeleteFileA("gravola.ini");
-        if (c.fileBefore) WriteWholeFile("gravola.ini", c.contentBefore);
-        highScore = HighScoreRecord{c.inMemoryBest, {}};
-        game.score = c.score;
-        std::vector<DialogStep> steps;
-        if (c.typedName) {
-            const char* name = c.typedName;
-            steps.push_back([name](HWND dialog) { SetDlgItemTextA(dialog, IDC_NAME_EDIT, name); });
-        }
-        steps.push_back(kPressEnter);
-        INT_PTR result = RunDialogScript("Name:", OpenNameDialogAsTheGameDoes, steps);
-        EXPECT_EQ(IDOK, result) << c.what;
+    for (const NameDialogOpener& opener : kNameDialogOpeners) {
+        for (const NameCase& c : cases) {
+            DeleteFileA("gravola.ini");
+            if (c.fileBefore) WriteWholeFile("gravola.ini", c.contentBefore);
+            highScore = HighScoreRecord{c.inMemoryBest, {}};
+            std::vector<DialogStep> steps;
+            if (c.typedName) {
+                const char* name = c.typedName;
+                steps.push_back([name](HWND dialog) { SetDlgItemTextA(dialog, IDC_NAME_EDIT, name); });
+            }
+            steps.push_back(kPressEnter);
+            const int score = c.score;
+            INT_PTR result = RunDialogScript("Name:", [&] { return opener.open(score); }, steps);
+            EXPECT_EQ(IDOK, result) << c.what << ", " << opener.what;
 
-        std::string content;
-        bool fileAfter = ReadWholeFile("gravola.ini", &content);
-        EXPECT_EQ(c.fileAfter, fileAfter) << c.what;
-        if (c.fileAfter) {
-            EXPECT_EQ(c.contentAfter, content) << c.what;
+            std::string content;
+            bool fileAfter = ReadWholeFile("gravola.ini", &content);
+            EXPECT_EQ(c.fileAfter, fileAfter) << c.what << ", " << opener.what;
+            if (c.fileAfter) {
+                EXPECT_EQ(c.contentAfter, content) << c.what << ", " << opener.what;
+            }
         }
     }
 }
 
 TEST_F(DialogTest, NameDialogTakesAtMost49CharactersOfAnOverlongName) {
     const std::string longName(60, 'n');
-    game.score = 10;
-    RunDialogScript("Name:", [] { return RunModal(IDD_NAME, NameDlgProc); },
+    RunDialogScript("Name:", [] { return RunModal(IDD_NAME, NameDlgProc, 10); },
         {[&](HWND dialog) { SetDlgItemTextA(dialog, IDC_NAME_EDIT, longName.c_str()); }, kPressEnter});
     std::string content;
     ASSERT_TRUE(ReadWholeFile("gravola.ini", &content));
@@ -179,13 +203,13 @@ const DialogKind kDialogs[] = {
 };
 
 TEST_F(DialogTest, OnlyTheButtonEndsEachDialog) {
-    game.score = -1;  // the Name dialog then records nothing
     highScore.bestScore = 0;
     for (const DialogKind& kind : kDialogs) {
         bool openAfterCancels = false;
         DLGPROC procedure = kind.procedure;
         int templateId = kind.templateId;
-        INT_PTR result = RunDialogScript(kind.caption, [=] { return RunModal(templateId, procedure); },
+        // The Name dialog is given a score below the best, so it records nothing; the others ignore it.
+        INT_PTR result = RunDialogScript(kind.caption, [=] { return RunModal(templateId, procedure, -1); },
             {[](HWND dialog) { PressKey(dialog, VK_ESCAPE); },
              [](HWND dialog) { PostMessageA(dialog, WM_CLOSE, 0, 0); },  // what Alt+F4 becomes
              [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0); },

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "game.h"
 #include "highscore.h"
 #include "resource.h"
 
@@ -12,25 +11,26 @@ static bool IsOkCommand(UINT message, WPARAM wParam) {
     return message == WM_COMMAND && wParam == IDOK;
 }
 
-static void RecordIfBest(HWND dialog) {
+static void RecordIfBest(HWND dialog, int score) {
     ReadHighScoreFile();  // when it cannot be read, the record held in memory counts
     char name[50];
     static_assert(sizeof name <= sizeof highScore.holderName);
     GetDlgItemTextA(dialog, IDC_NAME_EDIT, name, sizeof name);
-    if (game.score >= highScore.bestScore) {  // a tie takes the record too
-        highScore.bestScore = game.score;
+    if (score >= highScore.bestScore) {  // a tie takes the record too
+        highScore.bestScore = score;
         std::memcpy(highScore.holderName, name, std::strlen(name) + 1);
         WriteHighScoreFile();
     }
 }
 
-INT_PTR CALLBACK NameDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK NameDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
+        SetWindowLongPtrA(dialog, GWLP_USERDATA, lParam);  // the score, kept with the dialog until OK
         SendDlgItemMessageA(dialog, IDC_NAME_EDIT, EM_SETSEL, 0, -1);
         return TRUE;  // the focus goes to the first tab stop, the OK button
     }
     if (IsOkCommand(message, wParam)) {
-        RecordIfBest(dialog);
+        RecordIfBest(dialog, static_cast<int>(GetWindowLongPtrA(dialog, GWLP_USERDATA)));
         EndDialog(dialog, IDOK);
         return TRUE;
     }
