@@ -194,8 +194,8 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, LPCSTR templateName, HWND owne
 
 // Messages whose answer is the procedure's own return value rather than DWLP_MSGRESULT.
 bool AnswersDirectly(UINT message) {
-    return message == WM_INITDIALOG || (message >= WM_CTLCOLOREDIT && message <= WM_CTLCOLORSTATIC) || message == 0x0134 ||
-           message == 0x0137;
+    // Every WM_CTLCOLOR* message, the list box's and the scroll bar's lying between the edit's and the static's.
+    return message == WM_INITDIALOG || (message >= WM_CTLCOLOREDIT && message <= WM_CTLCOLORSTATIC);
 }
 
 }  // namespace

@@ -10,15 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "messages_internal.h"
 #include "resources_internal.h"
 #include "text_internal.h"
 #include "window_internal.h"
-
-#define WM_NCLBUTTONDOWN 0x00A1
-#define WM_KEYFIRST 0x0100
-#define WM_KEYLAST 0x0108
-#define WM_MOUSEFIRST 0x0200
-#define WM_MOUSELAST 0x0209
 
 namespace {
 
@@ -463,7 +458,7 @@ void Mouse(const MSG& message) {
         if (down) tracking.leaving = true;  // a click on another window closes the menu
         return;
     }
-    const POINT framebufferOrigin = {window->client.left, window->client.top - window->menuBarHeight};
+    const POINT framebufferOrigin = FramebufferOriginOnScreen(window);
     const POINT pixel = {message.pt.x - framebufferOrigin.x, message.pt.y - framebufferOrigin.y};
     int index = -1;
     const HitKind hit = HitTest(pixel, &index);

@@ -10,9 +10,6 @@
 #include "text_internal.h"
 #include "window_internal.h"
 
-#define WM_NCLBUTTONDOWN 0x00A1
-#define HTMENU 5
-
 namespace {
 
 // Window timers follow the clock of the Windows 95/98 family: 18.2 ticks a second.
@@ -121,7 +118,8 @@ void ConvertMouse(const BackendEvent& event) {
     WindowRecord* topLevel = WindowFromHandle(WindowOfSurface(event.surface));
     if (!topLevel) return;
     const POINT pixel = {event.x, event.y};
-    cursorOnScreen = {topLevel->client.left + pixel.x, topLevel->client.top - topLevel->menuBarHeight + pixel.y};
+    const POINT framebufferOrigin = FramebufferOriginOnScreen(topLevel);
+    cursorOnScreen = {framebufferOrigin.x + pixel.x, framebufferOrigin.y + pixel.y};
     if (event.kind == BACKEND_MOUSE_DOWN && !AcceptsInput(topLevel)) return;  // a disabled window ignores clicks
     if (event.kind == BACKEND_MOUSE_DOWN && pixel.y < topLevel->menuBarHeight && !CaptureWindow()) {
         if (event.button == 1) QueueInput(topLevel->handle, WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM(cursorOnScreen.x, cursorOnScreen.y));

@@ -61,6 +61,9 @@ POINT ClientOriginInFramebuffer(const WindowRecord* window);
 RECT ClientClipInFramebuffer(const WindowRecord* window);
 // The screen position of a window's client (0, 0).
 POINT ClientOriginOnScreen(const WindowRecord* window);
+// The screen position of a top-level window's framebuffer (0, 0): the top-left corner of its menu bar, or of its
+// client area when it has no menu.
+POINT FramebufferOriginOnScreen(const WindowRecord* topLevel);
 // True when the window and all its ancestors are shown.
 bool IsShownOnScreen(const WindowRecord* window);
 // True when the window and all its ancestors are enabled.

@@ -118,8 +118,8 @@ SurfaceFrame DesktopFrameOf(const WindowRecord* window) {
 }
 
 int CreateSurfaceFor(WindowRecord* window) {
-    return BackendCreateSurface(window->pixels.width, window->pixels.height, window->client.left,
-                                window->client.top - window->menuBarHeight, window->text.c_str(),
+    const POINT origin = FramebufferOriginOnScreen(window);
+    return BackendCreateSurface(window->pixels.width, window->pixels.height, origin.x, origin.y, window->text.c_str(),
                                 DesktopFrameOf(window));
 }
 
@@ -175,6 +175,10 @@ POINT ClientOriginOnScreen(const WindowRecord* window) {
     if (IsTopLevel(window)) return {window->client.left, window->client.top};
     POINT parent = ClientOriginOnScreen(WindowFromHandle(window->parent));
     return {parent.x + window->client.left, parent.y + window->client.top};
+}
+
+POINT FramebufferOriginOnScreen(const WindowRecord* topLevel) {
+    return {topLevel->client.left, topLevel->client.top - topLevel->menuBarHeight};
 }
 
 bool IsShownOnScreen(const WindowRecord* window) {
