@@ -499,7 +499,7 @@ void Mouse(const MSG& message) {
 // A window destroyed, disabled or no longer active (a dialog opened by a timer tick), or its menu taken
 // away, ends the menu.
 bool Cancelled() {
-    return !TrackedWindow() || !IsWindowEnabled(tracking.window) || ActiveWindow() != tracking.window ||
+    return !TrackedWindow() || !IsWindowEnabled(tracking.window) || GetActiveWindow() != tracking.window ||
            GetMenu(tracking.window) != tracking.bar || !MenuFromHandle(tracking.bar);
 }
 
@@ -711,7 +711,7 @@ void TrackMenuBarFromKeyboard(HWND window, char mnemonic) {
 void TrackMenuBarFromMouse(HWND window, POINT pixel) {
     HMENU bar = GetMenu(window);
     if (tracking.active || !MenuFromHandle(bar)) return;
-    if (ActiveWindow() != window) SetActiveWindow(window);  // a click on the bar activates its window
+    if (GetActiveWindow() != window) SetActiveWindow(window);  // a click on the bar activates its window
     Begin(window, bar);
     int index = -1;
     // A click between items opens nothing and closes the menu at once, as under Wine.

@@ -51,6 +51,8 @@ struct WindowRecord {
 
 // The record behind a window handle, or null for a handle that is not (or no longer) a window.
 WindowRecord* WindowFromHandle(HWND window);
+// True for a window without WS_CHILD: one the desktop shows on a surface of its own.
+bool IsTopLevel(const WindowRecord* window);
 // The top-level window a window belongs to (itself when it is one).
 WindowRecord* TopLevelOf(WindowRecord* window);
 // Top-level windows in creation order.
@@ -72,10 +74,6 @@ bool AcceptsInput(const WindowRecord* window);
 // Registers one of the layer's own window classes ("#32770", "Button", "Edit", "Static").
 void RegisterSystemClass(const char* name, WNDPROC procedure, int windowExtra, HBRUSH background);
 
-// The window that has the keyboard focus, the active top-level window, and the mouse capture.
-HWND FocusWindow();
-HWND ActiveWindow();
-HWND CaptureWindow();
 // The deepest shown child of a top-level window under a framebuffer pixel (the window itself when none).
 HWND WindowAtFramebufferPixel(WindowRecord* topLevel, POINT pixel);
 // The top-level window shown on a backend surface, or null.

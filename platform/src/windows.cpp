@@ -1,4 +1,4 @@
-// Window classes and windows: creation and destruction, geometry, text, styles, focus and activation.
+// Window classes and windows: creation and destruction, geometry, text and styles.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -6,6 +6,7 @@
 #include <map>
 
 #include "backend.h"
+#include "focus_internal.h"
 #include "menu_internal.h"
 #include "messages_internal.h"
 #include "paint_internal.h"
@@ -18,9 +19,6 @@ std::deque<WindowClassRecord> classes;  // a deque, so that records keep their a
 std::map<std::uintptr_t, WindowRecord> windows;
 std::vector<HWND> topLevelOrder;
 std::uintptr_t nextWindowHandle = 0x10010;
-HWND focusWindow;
-HWND activeWindow;
-HWND captureWindow;
 
 bool SameName(const std::string& a, const char* b) {
     if (a.size() != std::strlen(b)) return false;
@@ -34,10 +32,6 @@ const WindowClassRecord* FindClass(const char* name) {
     for (const WindowClassRecord& record : classes)
         if (SameName(record.name, name)) return &record;
     return nullptr;
-}
-
-bool IsTopLevel(const WindowRecord* window) {
-    return (window->style & WS_CHILD) == 0;
 }
 
 int BorderWidth(DWORD style, DWORD exStyle, bool topLevel) {
@@ -79,10 +73,6 @@ void PlaceWindow(WindowRecord* window, int x, int y, int width, int height) {
     window->client = ClientInsideFrame(window);
     if (IsTopLevel(window)) ResizeFramebuffer(window);
     window->nonClientChanged = true;
-}
-
-void SendActivation(HWND window, bool active) {
-    if (IsWindow(window)) SendMessageA(window, WM_ACTIVATE, active ? 1 : 0, 0);
 }
 
 std::vector<HWND> OwnedWindows(HWND owner) {
@@ -146,6 +136,10 @@ WindowRecord* WindowFromHandle(HWND window) {
     return found == windows.end() ? nullptr : &found->second;
 }
 
+bool IsTopLevel(const WindowRecord* window) {
+    return (window->style & WS_CHILD) == 0;
+}
+
 WindowRecord* TopLevelOf(WindowRecord* window) {
     while (window && !IsTopLevel(window)) window = WindowFromHandle(window->parent);
     return window;
@@ -197,10 +191,6 @@ void RegisterSystemClass(const char* name, WNDPROC procedure, int windowExtra, H
     if (FindClass(name)) return;
     classes.push_back({name, CS_DBLCLKS, procedure, 0, windowExtra, nullptr, nullptr, nullptr, background, true});
 }
-
-HWND FocusWindow() { return focusWindow; }
-HWND ActiveWindow() { return activeWindow; }
-HWND CaptureWindow() { return captureWindow; }
 
 HWND WindowAtFramebufferPixel(WindowRecord* topLevel, POINT pixel) {
     HWND found = topLevel->handle;
@@ -330,15 +320,15 @@ BOOL DestroyWindow(HWND window) {
 
     std::vector<HWND> subtree;
     CollectSubtree(window, &subtree);
-    if (focusWindow && std::find(subtree.begin(), subtree.end(), focusWindow) != subtree.end()) SetFocus(nullptr);
-    if (captureWindow && std::find(subtree.begin(), subtree.end(), captureWindow) != subtree.end()) captureWindow = nullptr;
+    TakeFocusFrom(window);
+    if (GetCapture() && std::find(subtree.begin(), subtree.end(), GetCapture()) != subtree.end()) ReleaseCapture();
     // WM_DESTROY goes to the parent before its children, WM_NCDESTROY to the children first.
     for (auto each = subtree.rbegin(); each != subtree.rend(); ++each) SendMessageA(*each, WM_DESTROY, 0, 0);
     for (HWND each : subtree) {
         SendMessageA(each, WM_NCDESTROY, 0, 0);
         KillTimersOfWindow(each);
     }
-    if (activeWindow == window) activeWindow = nullptr;
+    ForgetActiveWindow(window);
 
     record = WindowFromHandle(window);
     if (record->parent) {
@@ -367,20 +357,16 @@ BOOL ShowWindow(HWND window, int showCommand) {
         InvalidateClient(record, nullptr, true);
     } else {
         record->style &= ~WS_VISIBLE;
-        if (focusWindow == window || IsChild(window, focusWindow)) SetFocus(nullptr);
+        TakeFocusFrom(window);
         if (record->parent) InvalidateClient(WindowFromHandle(record->parent), &record->frame, true);
     }
     if (IsTopLevel(record)) {
         BackendShowSurface(record->surface, show);
         const bool activates = showCommand != SW_SHOWNA && showCommand != SW_SHOWNOACTIVATE &&
                                showCommand != SW_SHOWMINNOACTIVE && showCommand != SW_HIDE;
-        if (show && activates && activeWindow == window) BackendActivateSurface(record->surface);
+        if (show && activates && GetActiveWindow() == window) BackendActivateSurface(record->surface);
         if (show && activates) SetActiveWindow(window);
-        if (!show && activeWindow == window) {
-            activeWindow = nullptr;
-            SendActivation(window, false);
-            if (record->owner && IsWindowVisible(record->owner)) SetActiveWindow(record->owner);
-        }
+        if (!show) DeactivateHiddenWindow(record);
     }
     if (show && (record = WindowFromHandle(window))) {
         // The background is erased while the window is shown, so its first WM_PAINT comes without an erase.
@@ -414,8 +400,8 @@ BOOL EnableWindow(HWND window, BOOL enable) {
         record->style &= ~WS_DISABLED;
     } else {
         record->style |= WS_DISABLED;
-        if (captureWindow == window) captureWindow = nullptr;
-        if (focusWindow == window || IsChild(window, focusWindow)) SetFocus(nullptr);
+        if (GetCapture() == window) ReleaseCapture();
+        TakeFocusFrom(window);
     }
     if (wasDisabled != !enable) {
         if (IsTopLevel(record)) BackendEnableSurface(record->surface, enable != FALSE);
@@ -423,58 +409,6 @@ BOOL EnableWindow(HWND window, BOOL enable) {
     }
     return wasDisabled;
 }
-
-HWND SetFocus(HWND window) {
-    const HWND previous = focusWindow;
-    if (window == focusWindow) return previous;
-    WindowRecord* record = WindowFromHandle(window);
-    if (window && !record) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
-    if (record) {
-        WindowRecord* topLevel = TopLevelOf(record);
-        if (topLevel->handle != activeWindow) SetActiveWindow(topLevel->handle);
-        if (focusWindow == window) return previous;  // activation already moved the focus here
-    }
-    focusWindow = window;
-    if (previous && IsWindow(previous)) SendMessageA(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
-    if (window && focusWindow == window) SendMessageA(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
-    return previous;
-}
-
-HWND GetFocus() { return focusWindow; }
-HWND GetActiveWindow() { return activeWindow; }
-HWND GetForegroundWindow() { return activeWindow; }
-BOOL SetForegroundWindow(HWND window) { return SetActiveWindow(window) != nullptr || activeWindow == window; }
-
-HWND SetActiveWindow(HWND window) {
-    const HWND previous = activeWindow;
-    WindowRecord* record = WindowFromHandle(window);
-    if (!record || !IsTopLevel(record) || window == activeWindow) return previous;
-    activeWindow = window;
-    if (previous) {
-        if (WindowRecord* old = WindowFromHandle(previous)) old->nonClientChanged = true;
-        SendActivation(previous, false);
-    }
-    record->nonClientChanged = true;
-    if (IsShownOnScreen(record)) BackendActivateSurface(record->surface);
-    SendActivation(window, true);
-    return previous;
-}
-
-HWND SetCapture(HWND window) {
-    const HWND previous = captureWindow;
-    captureWindow = WindowFromHandle(window) ? window : nullptr;
-    return previous;
-}
-
-BOOL ReleaseCapture() {
-    captureWindow = nullptr;
-    return TRUE;
-}
-
-HWND GetCapture() { return captureWindow; }
 
 HWND GetParent(HWND window) {
     WindowRecord* record = WindowFromHandle(window);
