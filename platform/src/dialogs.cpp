@@ -6,6 +6,7 @@
 #include "controls_internal.h"
 #include "messages_internal.h"
 #include "resources_internal.h"
+#include "sysparams_internal.h"
 #include "text_internal.h"
 #include "window_internal.h"
 
@@ -38,14 +39,6 @@ UINT DialogCode(HWND control, const MSG* message) {
 
 bool IsPushButton(HWND control) {
     return control && (DialogCode(control, nullptr) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
-}
-
-// The dialog units of a face, from the average width of the alphabet and the height of a line, as the platform
-// takes them: "MS Sans Serif" 8 gives 6 x 13.
-void BaseUnitsOfFace(int face, int* baseX, int* baseY) {
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    *baseX = (TextWidthInFace(face, kAlphabet, 52) / 26 + 1) / 2;
-    *baseY = MetricsOfFace(face).height;
 }
 
 int UnitsToPixels(int units, int base, int per) {
@@ -382,9 +375,6 @@ BOOL MapDialogRect(HWND dialog, LPRECT rect) {
     rect->bottom = UnitsToPixels(rect->bottom, state->baseY, 8);
     return TRUE;
 }
-
-// The dialog units of the system font, which no dialog of this program uses (as measured under Wine).
-LONG GetDialogBaseUnits() { return MAKELONG(7, 16); }
 
 int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT) {
     EnsurePlatformStarted();

@@ -1,6 +1,7 @@
 // Icons and cursors: the program's icon decoded from its resources, icon and cursor handles, and DrawIcon.
 #include "gdi_internal.h"
 #include "resources_internal.h"
+#include "sysparams_internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,8 +10,6 @@
 
 namespace {
 
-// SM_CXICON and SM_CYICON: LoadIconA gives, and DrawIcon draws, icons of this size.
-constexpr int kIconSize = 32;
 // Icons in .res files are at most 256 pixels a side (a directory entry's 0 stands for 256).
 constexpr int kLargestIcon = 256;
 

@@ -12,6 +12,7 @@
 
 #include "messages_internal.h"
 #include "resources_internal.h"
+#include "sysparams_internal.h"
 #include "text_internal.h"
 #include "window_internal.h"
 

@@ -78,10 +78,3 @@ void RegisterSystemClass(const char* name, WNDPROC procedure, int windowExtra, H
 HWND WindowAtFramebufferPixel(WindowRecord* topLevel, POINT pixel);
 // The top-level window shown on a backend surface, or null.
 HWND WindowOfSurface(int surface);
-
-// Frame sizes of the classic look, fixed here as the desktop's metrics.
-constexpr int kCaptionHeight = 19;   // SM_CYCAPTION, its bottom line included
-constexpr int kMenuBarHeight = 19;   // one line of menu bar
-constexpr int kDialogFrameWidth = 3; // SM_CXDLGFRAME
-constexpr int kSizingFrameWidth = 4; // SM_CXFRAME
-constexpr int kEdgeWidth = 2;        // SM_CXEDGE

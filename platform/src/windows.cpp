@@ -11,6 +11,7 @@
 #include "messages_internal.h"
 #include "paint_internal.h"
 #include "resources_internal.h"
+#include "sysparams_internal.h"
 #include "window_internal.h"
 
 namespace {
@@ -651,47 +652,6 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
     InflateRect(rect, border, border);
     if (topLevel && (style & WS_CAPTION) == WS_CAPTION) rect->top -= kCaptionHeight;
     if (menu) rect->top -= kMenuBarHeight;
-    return TRUE;
-}
-
-int GetSystemMetrics(int index) {
-    int width = 0, height = 0;
-    switch (index) {
-    case SM_CXSCREEN:
-    case SM_CYSCREEN:
-        EnsurePlatformStarted();
-        BackendWorkArea(&width, &height);
-        return index == SM_CXSCREEN ? width : height;
-    case SM_CYCAPTION:
-        return kCaptionHeight;
-    case SM_CXBORDER:
-    case SM_CYBORDER:
-        return 1;
-    case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME:
-        return kDialogFrameWidth;
-    case SM_CXFRAME:
-    case SM_CYFRAME:
-        return kSizingFrameWidth;
-    case SM_CXEDGE:
-    case SM_CYEDGE:
-        return kEdgeWidth;
-    case SM_CXICON:
-    case SM_CYICON:
-        return 32;
-    case SM_CYMENU:
-        return kMenuBarHeight;
-    default:
-        return 0;
-    }
-}
-
-BOOL SystemParametersInfoA(UINT action, UINT, LPVOID value, UINT) {
-    if (action != SPI_GETWORKAREA || !value) return FALSE;
-    EnsurePlatformStarted();
-    int width = 0, height = 0;
-    BackendWorkArea(&width, &height);
-    *static_cast<RECT*>(value) = {0, 0, width, height};
     return TRUE;
 }
 
