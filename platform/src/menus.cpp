@@ -1,4 +1,4 @@
-// Menus: menu objects loaded from the resources, the classic menu bar, its pop-ups and the modal menu loop.
+// Menus: menu objects loaded from the resources, a window's menu bar, its pop-ups and the modal menu loop.
 #include "menu_internal.h"
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "messages_internal.h"
+#include "paint_internal.h"
 #include "resources_internal.h"
 #include "sysparams_internal.h"
 #include "text_internal.h"
@@ -729,4 +730,26 @@ bool MenuPopupOverlay(HWND window, const Framebuffer** image, POINT* at) {
     *image = &tracking.popupPixels;
     *at = tracking.popupAt;
     return true;
+}
+
+HMENU GetMenu(HWND window) {
+    WindowRecord* record = WindowFromHandle(window);
+    return record ? record->menu : nullptr;
+}
+
+BOOL SetMenu(HWND window, HMENU menu) {
+    WindowRecord* record = WindowFromHandle(window);
+    if (!record || !IsTopLevel(record)) return FALSE;
+    record->menu = menu;
+    PlaceWindow(record, record->frame.left, record->frame.top, record->frame.right - record->frame.left,
+                record->frame.bottom - record->frame.top);
+    InvalidateClient(record, nullptr, true);
+    return TRUE;
+}
+
+BOOL DrawMenuBar(HWND window) {
+    WindowRecord* record = WindowFromHandle(window);
+    if (!record || !record->menu) return FALSE;
+    record->nonClientChanged = true;
+    return TRUE;
 }

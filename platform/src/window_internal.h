@@ -53,6 +53,8 @@ struct WindowRecord {
 WindowRecord* WindowFromHandle(HWND window);
 // True for a window without WS_CHILD: one the desktop shows on a surface of its own.
 bool IsTopLevel(const WindowRecord* window);
+// Puts a window's frame at (x, y) in width x height pixels, and its client area, menu bar and framebuffer inside it.
+void PlaceWindow(WindowRecord* window, int x, int y, int width, int height);
 // The top-level window a window belongs to (itself when it is one).
 WindowRecord* TopLevelOf(WindowRecord* window);
 // Top-level windows in creation order.

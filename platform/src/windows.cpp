@@ -68,14 +68,6 @@ void ResizeFramebuffer(WindowRecord* window) {
     window->pixels.changed = true;
 }
 
-void PlaceWindow(WindowRecord* window, int x, int y, int width, int height) {
-    window->frame = {x, y, x + width, y + height};
-    if (IsTopLevel(window)) window->menuBarHeight = MenuBarHeight(window->menu, width - 2 * BorderWidth(window->style, window->exStyle, true));
-    window->client = ClientInsideFrame(window);
-    if (IsTopLevel(window)) ResizeFramebuffer(window);
-    window->nonClientChanged = true;
-}
-
 std::vector<HWND> OwnedWindows(HWND owner) {
     std::vector<HWND> owned;
     for (HWND window : topLevelOrder)
@@ -139,6 +131,14 @@ WindowRecord* WindowFromHandle(HWND window) {
 
 bool IsTopLevel(const WindowRecord* window) {
     return (window->style & WS_CHILD) == 0;
+}
+
+void PlaceWindow(WindowRecord* window, int x, int y, int width, int height) {
+    window->frame = {x, y, x + width, y + height};
+    if (IsTopLevel(window)) window->menuBarHeight = MenuBarHeight(window->menu, width - 2 * BorderWidth(window->style, window->exStyle, true));
+    window->client = ClientInsideFrame(window);
+    if (IsTopLevel(window)) ResizeFramebuffer(window);
+    window->nonClientChanged = true;
 }
 
 WindowRecord* TopLevelOf(WindowRecord* window) {
@@ -652,28 +652,6 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
     InflateRect(rect, border, border);
     if (topLevel && (style & WS_CAPTION) == WS_CAPTION) rect->top -= kCaptionHeight;
     if (menu) rect->top -= kMenuBarHeight;
-    return TRUE;
-}
-
-HMENU GetMenu(HWND window) {
-    WindowRecord* record = WindowFromHandle(window);
-    return record ? record->menu : nullptr;
-}
-
-BOOL SetMenu(HWND window, HMENU menu) {
-    WindowRecord* record = WindowFromHandle(window);
-    if (!record || !IsTopLevel(record)) return FALSE;
-    record->menu = menu;
-    PlaceWindow(record, record->frame.left, record->frame.top, record->frame.right - record->frame.left,
-                record->frame.bottom - record->frame.top);
-    InvalidateClient(record, nullptr, true);
-    return TRUE;
-}
-
-BOOL DrawMenuBar(HWND window) {
-    WindowRecord* record = WindowFromHandle(window);
-    if (!record || !record->menu) return FALSE;
-    record->nonClientChanged = true;
     return TRUE;
 }
 
