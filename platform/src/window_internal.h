@@ -53,12 +53,26 @@ struct WindowRecord {
 WindowRecord* WindowFromHandle(HWND window);
 // True for a window without WS_CHILD: one the desktop shows on a surface of its own.
 bool IsTopLevel(const WindowRecord* window);
-// Puts a window's frame at (x, y) in width x height pixels, and its client area, menu bar and framebuffer inside it.
-void PlaceWindow(WindowRecord* window, int x, int y, int width, int height);
 // The top-level window a window belongs to (itself when it is one).
 WindowRecord* TopLevelOf(WindowRecord* window);
 // Top-level windows in creation order.
 std::vector<HWND> TopLevelWindows();
+// True when the window and all its ancestors are shown.
+bool IsShownOnScreen(const WindowRecord* window);
+// True when the window and all its ancestors are enabled.
+bool AcceptsInput(const WindowRecord* window);
+
+// Registers one of the layer's own window classes ("#32770", "Button", "Edit", "Static").
+void RegisterSystemClass(const char* name, WNDPROC procedure, int windowExtra, HBRUSH background);
+
+// Gives a top-level window a new surface of its framebuffer's size and place, enabled and shown as the window is.
+void RemakeSurface(WindowRecord* window);
+// The top-level window shown on a backend surface, or null.
+HWND WindowOfSurface(int surface);
+
+// Where windows lie (geometry.cpp).
+// Puts a window's frame at (x, y) in width x height pixels, and its client area, menu bar and framebuffer inside it.
+void PlaceWindow(WindowRecord* window, int x, int y, int width, int height);
 // Where a window's client (0, 0) lies in its top-level window's framebuffer.
 POINT ClientOriginInFramebuffer(const WindowRecord* window);
 // The framebuffer pixels a window's client area may draw on: its client area cut by its ancestors'; empty when hidden.
@@ -68,15 +82,5 @@ POINT ClientOriginOnScreen(const WindowRecord* window);
 // The screen position of a top-level window's framebuffer (0, 0): the top-left corner of its menu bar, or of its
 // client area when it has no menu.
 POINT FramebufferOriginOnScreen(const WindowRecord* topLevel);
-// True when the window and all its ancestors are shown.
-bool IsShownOnScreen(const WindowRecord* window);
-// True when the window and all its ancestors are enabled.
-bool AcceptsInput(const WindowRecord* window);
-
-// Registers one of the layer's own window classes ("#32770", "Button", "Edit", "Static").
-void RegisterSystemClass(const char* name, WNDPROC procedure, int windowExtra, HBRUSH background);
-
 // The deepest shown child of a top-level window under a framebuffer pixel (the window itself when none).
 HWND WindowAtFramebufferPixel(WindowRecord* topLevel, POINT pixel);
-// The top-level window shown on a backend surface, or null.
-HWND WindowOfSurface(int surface);

@@ -1,4 +1,4 @@
-// Window classes and windows: creation and destruction, geometry, text and styles.
+// Window classes and windows: creation and destruction, showing and enabling, relations, text and surfaces.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -7,11 +7,9 @@
 
 #include "backend.h"
 #include "focus_internal.h"
-#include "menu_internal.h"
 #include "messages_internal.h"
 #include "paint_internal.h"
 #include "resources_internal.h"
-#include "sysparams_internal.h"
 #include "window_internal.h"
 
 namespace {
@@ -33,39 +31,6 @@ const WindowClassRecord* FindClass(const char* name) {
     for (const WindowClassRecord& record : classes)
         if (SameName(record.name, name)) return &record;
     return nullptr;
-}
-
-int BorderWidth(DWORD style, DWORD exStyle, bool topLevel) {
-    if (!topLevel) {
-        if (exStyle & WS_EX_CLIENTEDGE) return kEdgeWidth;
-        return (style & WS_BORDER) ? 1 : 0;
-    }
-    if (style & WS_THICKFRAME) return kSizingFrameWidth;
-    if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) return kDialogFrameWidth;
-    return (style & WS_BORDER) ? 1 : 0;
-}
-
-// The client rectangle inside a frame, in the frame's coordinates.
-RECT ClientInsideFrame(const WindowRecord* window) {
-    const bool topLevel = IsTopLevel(window);
-    const int border = BorderWidth(window->style, window->exStyle, topLevel);
-    RECT client = window->frame;
-    InflateRect(&client, -border, -border);
-    if (topLevel && (window->style & WS_CAPTION) == WS_CAPTION) client.top += kCaptionHeight;
-    if (topLevel) client.top += window->menuBarHeight;
-    if (client.bottom < client.top) client.bottom = client.top;
-    if (client.right < client.left) client.right = client.left;
-    return client;
-}
-
-void ResizeFramebuffer(WindowRecord* window) {
-    const int width = window->client.right - window->client.left;
-    const int height = window->menuBarHeight + window->client.bottom - window->client.top;
-    if (width == window->pixels.width && height == window->pixels.height) return;
-    window->pixels.width = width;
-    window->pixels.height = height;
-    window->pixels.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-    window->pixels.changed = true;
 }
 
 std::vector<HWND> OwnedWindows(HWND owner) {
@@ -133,48 +98,12 @@ bool IsTopLevel(const WindowRecord* window) {
     return (window->style & WS_CHILD) == 0;
 }
 
-void PlaceWindow(WindowRecord* window, int x, int y, int width, int height) {
-    window->frame = {x, y, x + width, y + height};
-    if (IsTopLevel(window)) window->menuBarHeight = MenuBarHeight(window->menu, width - 2 * BorderWidth(window->style, window->exStyle, true));
-    window->client = ClientInsideFrame(window);
-    if (IsTopLevel(window)) ResizeFramebuffer(window);
-    window->nonClientChanged = true;
-}
-
 WindowRecord* TopLevelOf(WindowRecord* window) {
     while (window && !IsTopLevel(window)) window = WindowFromHandle(window->parent);
     return window;
 }
 
 std::vector<HWND> TopLevelWindows() { return topLevelOrder; }
-
-POINT ClientOriginInFramebuffer(const WindowRecord* window) {
-    if (IsTopLevel(window)) return {0, window->menuBarHeight};
-    POINT parent = ClientOriginInFramebuffer(WindowFromHandle(window->parent));
-    return {parent.x + window->client.left, parent.y + window->client.top};
-}
-
-RECT ClientClipInFramebuffer(const WindowRecord* window) {
-    RECT clip = {0, 0, 0, 0};
-    if (!IsShownOnScreen(window)) return clip;
-    POINT origin = ClientOriginInFramebuffer(window);
-    clip = {origin.x, origin.y, origin.x + window->client.right - window->client.left,
-            origin.y + window->client.bottom - window->client.top};
-    if (IsTopLevel(window)) return clip;
-    RECT parentClip = ClientClipInFramebuffer(WindowFromHandle(window->parent));
-    IntersectRect(&clip, &clip, &parentClip);
-    return clip;
-}
-
-POINT ClientOriginOnScreen(const WindowRecord* window) {
-    if (IsTopLevel(window)) return {window->client.left, window->client.top};
-    POINT parent = ClientOriginOnScreen(WindowFromHandle(window->parent));
-    return {parent.x + window->client.left, parent.y + window->client.top};
-}
-
-POINT FramebufferOriginOnScreen(const WindowRecord* topLevel) {
-    return {topLevel->client.left, topLevel->client.top - topLevel->menuBarHeight};
-}
 
 bool IsShownOnScreen(const WindowRecord* window) {
     for (; window; window = IsTopLevel(window) ? nullptr : WindowFromHandle(window->parent))
@@ -193,24 +122,12 @@ void RegisterSystemClass(const char* name, WNDPROC procedure, int windowExtra, H
     classes.push_back({name, CS_DBLCLKS, procedure, 0, windowExtra, nullptr, nullptr, nullptr, background, true});
 }
 
-HWND WindowAtFramebufferPixel(WindowRecord* topLevel, POINT pixel) {
-    HWND found = topLevel->handle;
-    WindowRecord* current = topLevel;
-    for (bool descended = true; descended;) {
-        descended = false;
-        POINT origin = ClientOriginInFramebuffer(current);
-        POINT inClient = {pixel.x - origin.x, pixel.y - origin.y};
-        // The last child created lies on top where siblings overlap.
-        for (auto child = current->children.rbegin(); child != current->children.rend(); ++child) {
-            WindowRecord* record = WindowFromHandle(*child);
-            if (!record || !(record->style & WS_VISIBLE) || !PtInRect(&record->frame, inClient)) continue;
-            found = *child;
-            current = record;
-            descended = true;
-            break;
-        }
-    }
-    return found;
+void RemakeSurface(WindowRecord* window) {
+    BackendDestroySurface(window->surface);
+    window->surface = CreateSurfaceFor(window);
+    ShowDesktopIcon(window);
+    if (window->style & WS_DISABLED) BackendEnableSurface(window->surface, false);
+    if (window->style & WS_VISIBLE) BackendShowSurface(window->surface, true);
 }
 
 HWND WindowOfSurface(int surface) {
@@ -482,177 +399,5 @@ BOOL SetWindowTextA(HWND window, LPCSTR text) {
     return SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0;
 }
 
-LONG_PTR GetWindowLongPtrA(HWND window, int index) {
-    WindowRecord* record = WindowFromHandle(window);
-    if (!record) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    if (index >= 0) {
-        if (static_cast<std::size_t>(index) + sizeof(LONG_PTR) > record->extraBytes.size()) return 0;
-        LONG_PTR value;
-        std::memcpy(&value, record->extraBytes.data() + index, sizeof value);
-        return value;
-    }
-    switch (index) {
-    case GWL_STYLE:
-        return static_cast<LONG>(record->style);
-    case GWL_EXSTYLE:
-        return static_cast<LONG>(record->exStyle);
-    case GWLP_ID:
-        return static_cast<LONG_PTR>(record->id);
-    case GWLP_USERDATA:
-        return record->userData;
-    case GWLP_WNDPROC:
-        return reinterpret_cast<LONG_PTR>(record->procedure);
-    case GWLP_HINSTANCE:
-        return reinterpret_cast<LONG_PTR>(record->instance);
-    case GWL_HWNDPARENT:
-        return reinterpret_cast<LONG_PTR>(GetParent(window));
-    default:
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-}
-
-LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
-    WindowRecord* record = WindowFromHandle(window);
-    if (!record) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    const LONG_PTR previous = GetWindowLongPtrA(window, index);
-    if (index >= 0) {
-        if (static_cast<std::size_t>(index) + sizeof(LONG_PTR) <= record->extraBytes.size())
-            std::memcpy(record->extraBytes.data() + index, &value, sizeof value);
-        return previous;
-    }
-    switch (index) {
-    case GWL_STYLE:
-        record->style = static_cast<DWORD>(value);
-        record->nonClientChanged = true;
-        break;
-    case GWL_EXSTYLE:
-        record->exStyle = static_cast<DWORD>(value);
-        record->nonClientChanged = true;
-        break;
-    case GWLP_ID:
-        record->id = static_cast<UINT_PTR>(value);
-        break;
-    case GWLP_USERDATA:
-        record->userData = value;
-        break;
-    case GWLP_WNDPROC:
-        record->procedure = reinterpret_cast<WNDPROC>(value);
-        break;
-    default:
-        break;
-    }
-    return previous;
-}
-
-LONG GetWindowLongA(HWND window, int index) { return static_cast<LONG>(GetWindowLongPtrA(window, index)); }
-LONG SetWindowLongA(HWND window, int index, LONG value) { return static_cast<LONG>(SetWindowLongPtrA(window, index, value)); }
-
-ULONG_PTR GetClassLongPtrA(HWND window, int index) {
-    WindowRecord* record = WindowFromHandle(window);
-    if (!record) return 0;
-    const WindowClassRecord* windowClass = record->windowClass;
-    switch (index) {
-    case GCLP_HBRBACKGROUND:
-        return reinterpret_cast<ULONG_PTR>(windowClass->background);
-    case GCLP_HICON:
-        return reinterpret_cast<ULONG_PTR>(windowClass->icon);
-    case GCLP_HCURSOR:
-        return reinterpret_cast<ULONG_PTR>(windowClass->cursor);
-    case GCLP_HMODULE:
-        return reinterpret_cast<ULONG_PTR>(windowClass->instance);
-    case GCLP_WNDPROC:
-        return reinterpret_cast<ULONG_PTR>(windowClass->procedure);
-    case GCL_STYLE:
-        return windowClass->style;
-    case GCL_CBWNDEXTRA:
-        return static_cast<ULONG_PTR>(windowClass->windowExtra);
-    case GCL_CBCLSEXTRA:
-        return static_cast<ULONG_PTR>(windowClass->classExtra);
-    default:
-        return 0;
-    }
-}
-
-BOOL GetClientRect(HWND window, LPRECT rect) {
-    WindowRecord* record = WindowFromHandle(window);
-    if (!record || !rect) return FALSE;
-    *rect = {0, 0, record->client.right - record->client.left, record->client.bottom - record->client.top};
-    return TRUE;
-}
-
-BOOL GetWindowRect(HWND window, LPRECT rect) {
-    WindowRecord* record = WindowFromHandle(window);
-    if (!record || !rect) return FALSE;
-    *rect = record->frame;
-    if (record->parent) {
-        POINT origin = ClientOriginOnScreen(WindowFromHandle(record->parent));
-        OffsetRect(rect, origin.x, origin.y);
-    }
-    return TRUE;
-}
-
-BOOL ClientToScreen(HWND window, LPPOINT point) {
-    WindowRecord* record = WindowFromHandle(window);
-    if (!record || !point) return FALSE;
-    POINT origin = ClientOriginOnScreen(record);
-    point->x += origin.x;
-    point->y += origin.y;
-    return TRUE;
-}
-
-BOOL ScreenToClient(HWND window, LPPOINT point) {
-    WindowRecord* record = WindowFromHandle(window);
-    if (!record || !point) return FALSE;
-    POINT origin = ClientOriginOnScreen(record);
-    point->x -= origin.x;
-    point->y -= origin.y;
-    return TRUE;
-}
-
-int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
-    POINT fromOrigin = {0, 0}, toOrigin = {0, 0};
-    if (WindowRecord* record = WindowFromHandle(from)) fromOrigin = ClientOriginOnScreen(record);
-    if (WindowRecord* record = WindowFromHandle(to)) toOrigin = ClientOriginOnScreen(record);
-    const int dx = fromOrigin.x - toOrigin.x, dy = fromOrigin.y - toOrigin.y;
-    for (UINT i = 0; i < count; ++i) {
-        points[i].x += dx;
-        points[i].y += dy;
-    }
-    return MAKELONG(dx, dy);
-}
-
-BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
-    WindowRecord* record = WindowFromHandle(window);
-    if (!record) return FALSE;
-    if (record->parent) InvalidateClient(WindowFromHandle(record->parent), &record->frame, true);
-    PlaceWindow(record, x, y, width, height);
-    if (IsTopLevel(record)) {
-        BackendDestroySurface(record->surface);
-        record->surface = CreateSurfaceFor(record);
-        ShowDesktopIcon(record);
-        if (record->style & WS_DISABLED) BackendEnableSurface(record->surface, false);
-        if (record->style & WS_VISIBLE) BackendShowSurface(record->surface, true);
-    }
-    SendMessageA(window, WM_SIZE, 0, MAKELPARAM(record->client.right - record->client.left, record->client.bottom - record->client.top));
-    SendMessageA(window, WM_MOVE, 0, MAKELPARAM(record->client.left, record->client.top));
-    if (repaint && (record = WindowFromHandle(window))) InvalidateClient(record, nullptr, true);
-    return TRUE;
-}
-
-BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
-    const bool topLevel = (style & WS_CHILD) == 0;
-    const int border = BorderWidth(style, exStyle, topLevel);
-    InflateRect(rect, border, border);
-    if (topLevel && (style & WS_CAPTION) == WS_CAPTION) rect->top -= kCaptionHeight;
-    if (menu) rect->top -= kMenuBarHeight;
-    return TRUE;
-}
 
 BOOL MessageBeep(UINT) { return TRUE; }  // the classic beep is not played; the layer has no system sounds
