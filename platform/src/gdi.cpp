@@ -140,6 +140,15 @@ void SetFramebufferPixel(DeviceContext* dc, int x, int y, std::uint32_t pixel) {
     dc->target->pixels[static_cast<std::size_t>(y * dc->target->width + x)] = pixel;
 }
 
+// SetTextColor and SetBkColor: one of a context's colours replaced, the one before returned.
+COLORREF ReplaceContextColour(HDC handle, COLORREF DeviceContext::*which, COLORREF colour) {
+    DeviceContext* dc = DeviceContextFromHandle(handle);
+    if (!dc) return CLR_INVALID;
+    const COLORREF previous = dc->*which;
+    dc->*which = colour & 0xFFFFFF;
+    return previous;
+}
+
 // Puts the object (whose record is given, when the caller has it) in the context's slot, counting who holds what.
 void Select(HGDIOBJ* slot, HGDIOBJ object, GdiObject* record = nullptr) {
     if (GdiObject* old = GdiObjectFromHandle(*slot)) --old->selectedCount;
@@ -404,19 +413,11 @@ COLORREF GetPixel(HDC handle, int x, int y) {
 }
 
 COLORREF SetTextColor(HDC handle, COLORREF colour) {
-    DeviceContext* dc = DeviceContextFromHandle(handle);
-    if (!dc) return CLR_INVALID;
-    const COLORREF previous = dc->textColour;
-    dc->textColour = colour & 0xFFFFFF;
-    return previous;
+    return ReplaceContextColour(handle, &DeviceContext::textColour, colour);
 }
 
 COLORREF SetBkColor(HDC handle, COLORREF colour) {
-    DeviceContext* dc = DeviceContextFromHandle(handle);
-    if (!dc) return CLR_INVALID;
-    const COLORREF previous = dc->backgroundColour;
-    dc->backgroundColour = colour & 0xFFFFFF;
-    return previous;
+    return ReplaceContextColour(handle, &DeviceContext::backgroundColour, colour);
 }
 
 int SetBkMode(HDC handle, int mode) {
