@@ -8,6 +8,7 @@
 #include "resources_internal.h"
 #include "sysparams_internal.h"
 #include "text_internal.h"
+#include "unsupported_internal.h"
 #include "window_internal.h"
 
 namespace {
@@ -376,7 +377,13 @@ BOOL MapDialogRect(HWND dialog, LPRECT rect) {
     return TRUE;
 }
 
-int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT) {
+int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
+    // The box has the one OK button the backend shows (its icon is left out); other buttons are not offered.
+    constexpr UINT kButtons = 0x0000000F;  // MB_TYPEMASK
+    if ((type & kButtons) != MB_OK) {
+        Unsupported("MessageBoxA buttons", type & kButtons);
+        return 0;
+    }
     EnsurePlatformStarted();
     BackendShowMessage(caption ? caption : "Error", text ? text : "");
     return IDOK;

@@ -8,6 +8,7 @@
 
 #include "gdi_internal.h"
 #include "text_internal.h"
+#include "unsupported_internal.h"
 
 // DrawTextA: the text is stripped of its mnemonic prefixes, cut into paragraphs at line breaks, paragraphs into
 // lines (with DT_WORDBREAK), and each line drawn in pieces between its tabs. Where the documentation leaves the
@@ -182,9 +183,17 @@ RECT IntersectionOf(const RECT& a, const RECT& b) {
     return result;
 }
 
+// The formats laid out here; the ellipses, edit-control and tab-stop formats and the rest are not.
+constexpr UINT kKnownFormats = DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM | DT_WORDBREAK | DT_SINGLELINE |
+                               DT_EXPANDTABS | DT_NOCLIP | DT_CALCRECT | DT_NOPREFIX | DT_HIDEPREFIX;
+
 }  // namespace
 
 int DrawTextA(HDC dc, LPCSTR characters, int length, LPRECT rect, UINT format) {
+    if (format & ~kKnownFormats) {
+        Unsupported("DrawTextA format", format & ~kKnownFormats);
+        return 0;
+    }
     DeviceContext* context = DeviceContextFromHandle(dc);
     if (!context || !rect || !characters || length == 0) return 0;
     if (length < 0) length = static_cast<int>(std::strlen(characters));  // every negative count as -1

@@ -8,6 +8,7 @@
 #include "gdi_internal.h"
 #include "sysparams_internal.h"
 #include "text_internal.h"
+#include "unsupported_internal.h"
 
 namespace {
 
@@ -113,7 +114,8 @@ HGDIOBJ StockObject(int index) {
     case DEFAULT_GUI_FONT:
         stock[index] = AddObject({GDI_FONT, true, false, 0, FACE_MS_SANS_SERIF, 0});
         break;
-    default:
+    default:  // the fixed, OEM and device fonts and the palette are not made here
+        Unsupported("GetStockObject index", index);
         return nullptr;
     }
     return stock[index];
@@ -326,6 +328,7 @@ HGDIOBJ GetCurrentObject(HDC handle, UINT type) {
     case OBJ_FONT:
         return dc->font;
     default:
+        Unsupported("GetCurrentObject type", type);
         return nullptr;
     }
 }

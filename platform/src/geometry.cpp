@@ -152,7 +152,7 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) 
     if (!record) return FALSE;
     if (record->parent) InvalidateClient(WindowFromHandle(record->parent), &record->frame, true);
     PlaceWindow(record, x, y, width, height);
-    if (IsTopLevel(record)) RemakeSurface(record);
+    if (IsTopLevel(record) && !RemakeSurface(record)) return FALSE;
     SendMessageA(window, WM_SIZE, 0, MAKELPARAM(record->client.right - record->client.left, record->client.bottom - record->client.top));
     SendMessageA(window, WM_MOVE, 0, MAKELPARAM(record->client.left, record->client.top));
     if (repaint && (record = WindowFromHandle(window))) InvalidateClient(record, nullptr, true);

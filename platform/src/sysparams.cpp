@@ -6,6 +6,7 @@
 #include "messages_internal.h"
 #include "sysparams_internal.h"
 #include "text_internal.h"
+#include "unsupported_internal.h"
 
 namespace {
 
@@ -69,12 +70,17 @@ int GetSystemMetrics(int index) {
     case SM_CYMENU:
         return kMenuBarHeight;
     default:
+        Unsupported("GetSystemMetrics index", index);
         return 0;
     }
 }
 
 BOOL SystemParametersInfoA(UINT action, UINT, LPVOID value, UINT) {
-    if (action != SPI_GETWORKAREA || !value) return FALSE;
+    if (action != SPI_GETWORKAREA) {
+        Unsupported("SystemParametersInfoA action", action);
+        return FALSE;
+    }
+    if (!value) return FALSE;
     EnsurePlatformStarted();
     int width = 0, height = 0;
     BackendWorkArea(&width, &height);
@@ -84,13 +90,18 @@ BOOL SystemParametersInfoA(UINT action, UINT, LPVOID value, UINT) {
 
 HBRUSH GetSysColorBrush(int index) {
     static HBRUSH brushes[kSystemColourCount];
-    if (index < 0 || index >= kSystemColourCount) return nullptr;
+    if (index < 0 || index >= kSystemColourCount) {
+        Unsupported("GetSysColorBrush index", index);
+        return nullptr;
+    }
     if (!brushes[index]) brushes[index] = MakeBrushObject(kSystemColours[index], true);
     return brushes[index];
 }
 
 DWORD GetSysColor(int index) {
-    return index >= 0 && index < kSystemColourCount ? kSystemColours[index] : 0;
+    if (index >= 0 && index < kSystemColourCount) return kSystemColours[index];
+    Unsupported("GetSysColor index", index);
+    return 0;
 }
 
 // The dialog units of a face, from the average width of the alphabet and the height of a line, as the platform

@@ -65,8 +65,9 @@ bool AcceptsInput(const WindowRecord* window);
 // Registers one of the layer's own window classes ("#32770", "Button", "Edit", "Static").
 void RegisterSystemClass(const char* name, WNDPROC procedure, int windowExtra, HBRUSH background);
 
-// Gives a top-level window a new surface of its framebuffer's size and place, enabled and shown as the window is.
-void RemakeSurface(WindowRecord* window);
+// Gives a top-level window a new surface of its framebuffer's size and place, enabled and shown as the window is;
+// false when the desktop makes none.
+bool RemakeSurface(WindowRecord* window);
 // The top-level window shown on a backend surface, or null.
 HWND WindowOfSurface(int surface);
 

@@ -3,7 +3,48 @@
 
 #include <windows.h>
 
+#include "unsupported_internal.h"
 #include "window_internal.h"
+
+namespace {
+
+// The value at a window-long index; false for a negative index the layer does not keep. Extra bytes past the
+// window's read as 0.
+bool ReadWindowLong(const WindowRecord* record, int index, LONG_PTR* value) {
+    *value = 0;
+    if (index >= 0) {
+        if (static_cast<std::size_t>(index) + sizeof(LONG_PTR) > record->extraBytes.size()) return true;
+        std::memcpy(value, record->extraBytes.data() + index, sizeof *value);
+        return true;
+    }
+    switch (index) {
+    case GWL_STYLE:
+        *value = static_cast<LONG>(record->style);
+        return true;
+    case GWL_EXSTYLE:
+        *value = static_cast<LONG>(record->exStyle);
+        return true;
+    case GWLP_ID:
+        *value = static_cast<LONG_PTR>(record->id);
+        return true;
+    case GWLP_USERDATA:
+        *value = record->userData;
+        return true;
+    case GWLP_WNDPROC:
+        *value = reinterpret_cast<LONG_PTR>(record->procedure);
+        return true;
+    case GWLP_HINSTANCE:
+        *value = reinterpret_cast<LONG_PTR>(record->instance);
+        return true;
+    case GWL_HWNDPARENT:
+        *value = reinterpret_cast<LONG_PTR>(GetParent(record->handle));
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
 
 LONG_PTR GetWindowLongPtrA(HWND window, int index) {
     WindowRecord* record = WindowFromHandle(window);
@@ -11,31 +52,11 @@ LONG_PTR GetWindowLongPtrA(HWND window, int index) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    if (index >= 0) {
-        if (static_cast<std::size_t>(index) + sizeof(LONG_PTR) > record->extraBytes.size()) return 0;
-        LONG_PTR value;
-        std::memcpy(&value, record->extraBytes.data() + index, sizeof value);
-        return value;
-    }
-    switch (index) {
-    case GWL_STYLE:
-        return static_cast<LONG>(record->style);
-    case GWL_EXSTYLE:
-        return static_cast<LONG>(record->exStyle);
-    case GWLP_ID:
-        return static_cast<LONG_PTR>(record->id);
-    case GWLP_USERDATA:
-        return record->userData;
-    case GWLP_WNDPROC:
-        return reinterpret_cast<LONG_PTR>(record->procedure);
-    case GWLP_HINSTANCE:
-        return reinterpret_cast<LONG_PTR>(record->instance);
-    case GWL_HWNDPARENT:
-        return reinterpret_cast<LONG_PTR>(GetParent(window));
-    default:
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
+    LONG_PTR value;
+    if (ReadWindowLong(record, index, &value)) return value;
+    Unsupported("GetWindowLongPtrA index", index);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
 }
 
 LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
@@ -44,7 +65,8 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    const LONG_PTR previous = GetWindowLongPtrA(window, index);
+    LONG_PTR previous;
+    ReadWindowLong(record, index, &previous);
     if (index >= 0) {
         if (static_cast<std::size_t>(index) + sizeof(LONG_PTR) <= record->extraBytes.size())
             std::memcpy(record->extraBytes.data() + index, &value, sizeof value);
@@ -69,7 +91,9 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
         record->procedure = reinterpret_cast<WNDPROC>(value);
         break;
     default:
-        break;
+        // The instance and the owner stay as the window was made; other indices are not kept at all.
+        Unsupported("SetWindowLongPtrA index", index);
+        return 0;
     }
     return previous;
 }
@@ -99,6 +123,7 @@ ULONG_PTR GetClassLongPtrA(HWND window, int index) {
     case GCL_CBCLSEXTRA:
         return static_cast<ULONG_PTR>(windowClass->classExtra);
     default:
+        Unsupported("GetClassLongPtrA index", index);
         return 0;
     }
 }

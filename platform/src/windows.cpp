@@ -10,6 +10,7 @@
 #include "messages_internal.h"
 #include "paint_internal.h"
 #include "resources_internal.h"
+#include "unsupported_internal.h"
 #include "window_internal.h"
 
 namespace {
@@ -65,10 +66,13 @@ SurfaceFrame DesktopFrameOf(const WindowRecord* window) {
             systemMenu && (window->style & WS_MAXIMIZEBOX) != 0};
 }
 
-int CreateSurfaceFor(WindowRecord* window) {
+// The desktop's surface for a top-level window, or -1 when the desktop makes none, a call the layer cannot do.
+int CreateSurfaceFor(WindowRecord* window, const char* call) {
     const POINT origin = FramebufferOriginOnScreen(window);
-    return BackendCreateSurface(window->pixels.width, window->pixels.height, origin.x, origin.y, window->text.c_str(),
-                                DesktopFrameOf(window));
+    const int surface = BackendCreateSurface(window->pixels.width, window->pixels.height, origin.x, origin.y,
+                                             window->text.c_str(), DesktopFrameOf(window));
+    if (surface < 0) Unsupported(call);
+    return surface;
 }
 
 void EraseNow(WindowRecord* window) {
@@ -122,12 +126,14 @@ void RegisterSystemClass(const char* name, WNDPROC procedure, int windowExtra, H
     classes.push_back({name, CS_DBLCLKS, procedure, 0, windowExtra, nullptr, nullptr, nullptr, background, true});
 }
 
-void RemakeSurface(WindowRecord* window) {
+bool RemakeSurface(WindowRecord* window) {
     BackendDestroySurface(window->surface);
-    window->surface = CreateSurfaceFor(window);
+    window->surface = CreateSurfaceFor(window, "MoveWindow without a surface from the desktop");
+    if (window->surface < 0) return false;
     ShowDesktopIcon(window);
     if (window->style & WS_DISABLED) BackendEnableSurface(window->surface, false);
     if (window->style & WS_VISIBLE) BackendShowSurface(window->surface, true);
+    return true;
 }
 
 HWND WindowOfSurface(int surface) {
@@ -208,8 +214,12 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (child) {
         WindowFromHandle(parent)->children.push_back(handle);
     } else {
+        record.surface = CreateSurfaceFor(&record, "CreateWindowExA without a surface from the desktop");
+        if (record.surface < 0) {
+            windows.erase(reinterpret_cast<std::uintptr_t>(handle));
+            return nullptr;
+        }
         topLevelOrder.push_back(handle);
-        record.surface = CreateSurfaceFor(&record);
         ShowDesktopIcon(&record);
     }
 
@@ -351,6 +361,7 @@ HWND GetWindow(HWND window, UINT relation) {
     case GW_HWNDPREV:
         return at == siblings.begin() ? nullptr : *(at - 1);
     default:
+        Unsupported("GetWindow relation", relation);
         return nullptr;
     }
 }
