@@ -1,14 +1,12 @@
-// Dialog boxes from templates: creation in dialog units, the modal loop, the dialog manager's keys, and message boxes.
+// Dialog boxes from templates: creation in dialog units, the modal loop and the dialog manager's keys.
 #include <algorithm>
 #include <map>
 
-#include "backend.h"
 #include "controls_internal.h"
 #include "messages_internal.h"
 #include "resources_internal.h"
 #include "sysparams_internal.h"
 #include "text_internal.h"
-#include "unsupported_internal.h"
 #include "window_internal.h"
 
 namespace {
@@ -375,16 +373,4 @@ BOOL MapDialogRect(HWND dialog, LPRECT rect) {
     rect->top = UnitsToPixels(rect->top, state->baseY, 8);
     rect->bottom = UnitsToPixels(rect->bottom, state->baseY, 8);
     return TRUE;
-}
-
-int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
-    // The box has the one OK button the backend shows (its icon is left out); other buttons are not offered.
-    constexpr UINT kButtons = 0x0000000F;  // MB_TYPEMASK
-    if ((type & kButtons) != MB_OK) {
-        Unsupported("MessageBoxA buttons", type & kButtons);
-        return 0;
-    }
-    EnsurePlatformStarted();
-    BackendShowMessage(caption ? caption : "Error", text ? text : "");
-    return IDOK;
 }
