@@ -51,6 +51,15 @@ void PlaceWindow(WindowRecord* window, int x, int y, int width, int height) {
     window->nonClientChanged = true;
 }
 
+void SendSizeAndPlace(WindowRecord* window) {
+    const HWND handle = window->handle;
+    const RECT& client = window->client;
+    SendMessageA(handle, WM_SIZE, 0, MAKELPARAM(client.right - client.left, client.bottom - client.top));
+    // The place as it is after WM_SIZE, unless the window went meanwhile.
+    if ((window = WindowFromHandle(handle)))
+        SendMessageA(handle, WM_MOVE, 0, MAKELPARAM(window->client.left, window->client.top));
+}
+
 POINT ClientOriginInFramebuffer(const WindowRecord* window) {
     if (IsTopLevel(window)) return {0, window->menuBarHeight};
     POINT parent = ClientOriginInFramebuffer(WindowFromHandle(window->parent));
@@ -153,8 +162,7 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) 
     if (record->parent) InvalidateClient(WindowFromHandle(record->parent), &record->frame, true);
     PlaceWindow(record, x, y, width, height);
     if (IsTopLevel(record) && !RemakeSurface(record)) return FALSE;
-    SendMessageA(window, WM_SIZE, 0, MAKELPARAM(record->client.right - record->client.left, record->client.bottom - record->client.top));
-    SendMessageA(window, WM_MOVE, 0, MAKELPARAM(record->client.left, record->client.top));
+    SendSizeAndPlace(record);
     if (repaint && (record = WindowFromHandle(window))) InvalidateClient(record, nullptr, true);
     return TRUE;
 }

@@ -74,6 +74,8 @@ HWND WindowOfSurface(int surface);
 // Where windows lie (geometry.cpp).
 // Puts a window's frame at (x, y) in width x height pixels, and its client area, menu bar and framebuffer inside it.
 void PlaceWindow(WindowRecord* window, int x, int y, int width, int height);
+// Tells a window its client area's size (WM_SIZE) and place (WM_MOVE), as a first showing or a move does.
+void SendSizeAndPlace(WindowRecord* window);
 // Where a window's client (0, 0) lies in its top-level window's framebuffer.
 POINT ClientOriginInFramebuffer(const WindowRecord* window);
 // The framebuffer pixels a window's client area may draw on: its client area cut by its ancestors'; empty when hidden.

@@ -301,8 +301,7 @@ BOOL ShowWindow(HWND window, int showCommand) {
         EraseNow(record);
         if (!record->shownBefore) {
             record->shownBefore = true;
-            SendMessageA(window, WM_SIZE, 0, MAKELPARAM(record->client.right - record->client.left, record->client.bottom - record->client.top));
-            SendMessageA(window, WM_MOVE, 0, MAKELPARAM(record->client.left, record->client.top));
+            SendSizeAndPlace(record);
         }
     }
     return wasShown;
