@@ -11,6 +11,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "codepage_internal.h"
 #include "gdi_internal.h"
 
 namespace {
@@ -61,18 +62,6 @@ struct TextState {
 
 TextState text;
 
-// The code points of Windows-1252's bytes 0x80 to 0x9F; the five it leaves undefined map to themselves, as
-// MultiByteToWideChar maps them.
-constexpr std::uint16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-FT_ULong CodePointOfByte(unsigned byte) {
-    return byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte;
-}
-
 bool CopyBitmap(const FT_Bitmap& bitmap, Glyph* glyph) {
     glyph->width = static_cast<int>(bitmap.width);
     glyph->rows = static_cast<int>(bitmap.rows);
@@ -95,7 +84,7 @@ bool CopyBitmap(const FT_Bitmap& bitmap, Glyph* glyph) {
 
 bool LoadGlyph(FT_Face ftFace, unsigned byte, Glyph* glyph) {
     // A character the face lacks gets glyph 0, its default character, as the platform draws it.
-    FT_UInt index = FT_Get_Char_Index(ftFace, CodePointOfByte(byte));
+    FT_UInt index = FT_Get_Char_Index(ftFace, UnicodeOfWindows1252(static_cast<unsigned char>(byte)));
     if (FT_Load_Glyph(ftFace, index, FT_LOAD_TARGET_MONO)) return false;
     FT_GlyphSlot slot = ftFace->glyph;
     if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO)) return false;
