@@ -95,3 +95,6 @@ std::string BackendClipboardText();
 
 // Shows a modal message with one OK button and returns once it is dismissed (on stderr without a display).
 void BackendShowMessage(const char* caption, const char* text);
+
+// Meets a call the layer does not support: headless ends the program saying what; SDL says it on stderr once per what.
+void BackendUnsupported(const char* what);

@@ -152,25 +152,16 @@ LRESULT GetState(const ButtonState& state) {
     return (state.pushed ? BST_PUSHED : 0) | (state.focused ? BST_FOCUS : 0);
 }
 
+void Created(HWND button, const CREATESTRUCTA*) { StateOf(button); }
+void Destroyed(HWND button) { buttons.erase(button); }
+constexpr ControlKind kButton = {Created, Destroyed, PaintButton};
+
 }  // namespace
 
 LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT answer;
+    if (AnswerControlBasics(kButton, button, message, wParam, lParam, &answer)) return answer;
     switch (message) {
-    case WM_CREATE:
-        StateOf(button);
-        return 0;
-    case WM_NCDESTROY:
-        buttons.erase(button);
-        return DefWindowProcA(button, message, wParam, lParam);
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(button, &paint);
-        if (dc) PaintButton(button, dc);
-        EndPaint(button, &paint);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;  // WM_PAINT covers the whole button
     case WM_SETFONT:
         StateOf(button).font = reinterpret_cast<HFONT>(wParam);
         if (LOWORD(lParam)) InvalidateRect(button, nullptr, TRUE);

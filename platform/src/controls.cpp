@@ -1,4 +1,4 @@
-// The standard controls' classes and what their three window procedures share: colours, notices and pixels.
+// The standard controls' classes and what their three window procedures share: the skeleton, colours, notices, pixels.
 #include "controls_internal.h"
 
 #include "gdi_internal.h"
@@ -9,6 +9,33 @@ void RegisterControlClasses() {
     RegisterSystemClass("Button", ButtonProc, 0, nullptr);
     RegisterSystemClass("Static", StaticProc, 0, nullptr);
     RegisterSystemClass("Edit", EditProc, 0, nullptr);
+}
+
+bool AnswerControlBasics(const ControlKind& kind, HWND control, UINT message, WPARAM wParam, LPARAM lParam,
+                         LRESULT* answer) {
+    switch (message) {
+    case WM_CREATE:
+        kind.created(control, reinterpret_cast<const CREATESTRUCTA*>(lParam));
+        *answer = 0;
+        return true;
+    case WM_NCDESTROY:
+        kind.destroyed(control);
+        *answer = DefWindowProcA(control, message, wParam, lParam);
+        return true;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(control, &paint);
+        if (dc) kind.paint(control, dc);
+        EndPaint(control, &paint);
+        *answer = 0;
+        return true;
+    }
+    case WM_ERASEBKGND:
+        *answer = 1;  // WM_PAINT covers the whole control
+        return true;
+    default:
+        return false;
+    }
 }
 
 HBRUSH ControlColours(HWND control, HDC dc, UINT message) {

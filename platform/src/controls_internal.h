@@ -14,6 +14,17 @@ LRESULT CALLBACK StaticProc(HWND control, UINT message, WPARAM wParam, LPARAM lP
 LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
 
 // What the controls share.
+// What a kind of control does when one of its windows is made and when it goes, and how it paints: all of its
+// client area at once.
+struct ControlKind {
+    void (*created)(HWND control, const CREATESTRUCTA* create);  // makes the control's state
+    void (*destroyed)(HWND control);                             // forgets it
+    void (*paint)(HWND control, HDC dc);                         // within BeginPaint and EndPaint
+};
+// The skeleton of the three procedures: answers WM_CREATE, WM_NCDESTROY, WM_PAINT and WM_ERASEBKGND for a control
+// of a kind; false for every other message, which the control's own procedure answers.
+bool AnswerControlBasics(const ControlKind& kind, HWND control, UINT message, WPARAM wParam, LPARAM lParam,
+                         LRESULT* answer);
 // Asks the parent for a control's colours with a WM_CTLCOLOR* message (its text and background colours land
 // in dc); a parent that answers with no brush gets the default colours, as the platform gives them.
 HBRUSH ControlColours(HWND control, HDC dc, UINT message);

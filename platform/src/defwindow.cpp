@@ -3,11 +3,9 @@
 
 #include "backend.h"
 #include "menu_internal.h"
+#include "messages_internal.h"
 #include "paint_internal.h"
 #include "window_internal.h"
-
-#define WM_NCLBUTTONDOWN 0x00A1
-#define HTMENU 5
 
 namespace {
 
@@ -105,8 +103,9 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         return SystemCommand(window, wParam, lParam);
     case WM_NCLBUTTONDOWN:
         if (wParam == HTMENU && record->menu) {
-            POINT pixel = {static_cast<short>(LOWORD(lParam)) - record->client.left,
-                           static_cast<short>(HIWORD(lParam)) - (record->client.top - record->menuBarHeight)};
+            const POINT framebufferOrigin = FramebufferOriginOnScreen(record);
+            POINT pixel = {static_cast<short>(LOWORD(lParam)) - framebufferOrigin.x,
+                           static_cast<short>(HIWORD(lParam)) - framebufferOrigin.y};
             TrackMenuBarFromMouse(window, pixel);
         }
         return 0;

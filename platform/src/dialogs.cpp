@@ -1,11 +1,11 @@
-// Dialog boxes from templates: creation in dialog units, the modal loop, the dialog manager's keys, and message boxes.
+// Dialog boxes from templates: creation in dialog units, the modal loop and the dialog manager's keys.
 #include <algorithm>
 #include <map>
 
-#include "backend.h"
 #include "controls_internal.h"
 #include "messages_internal.h"
 #include "resources_internal.h"
+#include "sysparams_internal.h"
 #include "text_internal.h"
 #include "window_internal.h"
 
@@ -38,14 +38,6 @@ UINT DialogCode(HWND control, const MSG* message) {
 
 bool IsPushButton(HWND control) {
     return control && (DialogCode(control, nullptr) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
-}
-
-// The dialog units of a face, from the average width of the alphabet and the height of a line, as the platform
-// takes them: "MS Sans Serif" 8 gives 6 x 13.
-void BaseUnitsOfFace(int face, int* baseX, int* baseY) {
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    *baseX = (TextWidthInFace(face, kAlphabet, 52) / 26 + 1) / 2;
-    *baseY = MetricsOfFace(face).height;
 }
 
 int UnitsToPixels(int units, int base, int per) {
@@ -194,8 +186,8 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, LPCSTR templateName, HWND owne
 
 // Messages whose answer is the procedure's own return value rather than DWLP_MSGRESULT.
 bool AnswersDirectly(UINT message) {
-    return message == WM_INITDIALOG || (message >= WM_CTLCOLOREDIT && message <= WM_CTLCOLORSTATIC) || message == 0x0134 ||
-           message == 0x0137;
+    // Every WM_CTLCOLOR* message, the list box's and the scroll bar's lying between the edit's and the static's.
+    return message == WM_INITDIALOG || (message >= WM_CTLCOLOREDIT && message <= WM_CTLCOLORSTATIC);
 }
 
 }  // namespace
@@ -381,13 +373,4 @@ BOOL MapDialogRect(HWND dialog, LPRECT rect) {
     rect->top = UnitsToPixels(rect->top, state->baseY, 8);
     rect->bottom = UnitsToPixels(rect->bottom, state->baseY, 8);
     return TRUE;
-}
-
-// The dialog units of the system font, which no dialog of this program uses (as measured under Wine).
-LONG GetDialogBaseUnits() { return MAKELONG(7, 16); }
-
-int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT) {
-    EnsurePlatformStarted();
-    BackendShowMessage(caption ? caption : "Error", text ? text : "");
-    return IDOK;
 }

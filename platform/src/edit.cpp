@@ -337,28 +337,21 @@ void WriteDword(WPARAM where, int value) {
     if (where) *reinterpret_cast<DWORD*>(where) = static_cast<DWORD>(value);
 }
 
+void Created(HWND edit, const CREATESTRUCTA* create) {
+    EditState& state = edits[edit];
+    if (create->lpszName && !IS_INTRESOURCE(create->lpszName)) state.text = create->lpszName;
+}
+
+void Destroyed(HWND edit) { edits.erase(edit); }
+constexpr ControlKind kEdit = {Created, Destroyed, PaintEdit};
+
 }  // namespace
 
 LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT answer;
+    if (AnswerControlBasics(kEdit, edit, message, wParam, lParam, &answer)) return answer;
     EditState& state = edits[edit];
     switch (message) {
-    case WM_CREATE: {
-        const CREATESTRUCTA* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        if (create->lpszName && !IS_INTRESOURCE(create->lpszName)) state.text = create->lpszName;
-        return 0;
-    }
-    case WM_NCDESTROY:
-        edits.erase(edit);
-        return DefWindowProcA(edit, message, wParam, lParam);
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(edit, &paint);
-        if (dc) PaintEdit(edit, dc);
-        EndPaint(edit, &paint);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;  // WM_PAINT covers the whole box
     case WM_SIZE:
         KeepCaretInView(edit, state);
         InvalidateRect(edit, nullptr, TRUE);

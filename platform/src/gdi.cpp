@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "gdi_internal.h"
+#include "sysparams_internal.h"
 #include "text_internal.h"
+#include "unsupported_internal.h"
 
 namespace {
 
@@ -76,36 +78,6 @@ HandleTable<GdiObject> objects(0x20000000);
 HandleTable<DeviceContext> contexts(0x40000000);
 int liveCount;  // objects and contexts, stock objects aside
 
-// The classic colour scheme the desktop draws its controls in.
-constexpr COLORREF kSystemColours[] = {
-    0xC0C0C0,  // COLOR_SCROLLBAR
-    0x808000,  // COLOR_BACKGROUND
-    0x800000,  // COLOR_ACTIVECAPTION
-    0x808080,  // COLOR_INACTIVECAPTION
-    0xC0C0C0,  // COLOR_MENU
-    0xFFFFFF,  // COLOR_WINDOW
-    0x000000,  // COLOR_WINDOWFRAME
-    0x000000,  // COLOR_MENUTEXT
-    0x000000,  // COLOR_WINDOWTEXT
-    0xFFFFFF,  // COLOR_CAPTIONTEXT
-    0xC0C0C0,  // COLOR_ACTIVEBORDER
-    0xC0C0C0,  // COLOR_INACTIVEBORDER
-    0x808080,  // COLOR_APPWORKSPACE
-    0x800000,  // COLOR_HIGHLIGHT
-    0xFFFFFF,  // COLOR_HIGHLIGHTTEXT
-    0xC0C0C0,  // COLOR_BTNFACE
-    0x808080,  // COLOR_BTNSHADOW
-    0x808080,  // COLOR_GRAYTEXT
-    0x000000,  // COLOR_BTNTEXT
-    0xC0C0C0,  // COLOR_INACTIVECAPTIONTEXT
-    0xFFFFFF,  // COLOR_BTNHIGHLIGHT
-    0x000000,  // COLOR_3DDKSHADOW
-    0xC0C0C0,  // COLOR_3DLIGHT
-    0x000000,  // COLOR_INFOTEXT
-    0xE1FFFF,  // COLOR_INFOBK
-};
-constexpr int kSystemColourCount = sizeof kSystemColours / sizeof kSystemColours[0];
-
 HGDIOBJ AddObject(const GdiObject& object) {
     const std::uintptr_t handle = objects.Add(object);
     if (handle && !object.stock) ++liveCount;
@@ -142,7 +114,8 @@ HGDIOBJ StockObject(int index) {
     case DEFAULT_GUI_FONT:
         stock[index] = AddObject({GDI_FONT, true, false, 0, FACE_MS_SANS_SERIF, 0});
         break;
-    default:
+    default:  // the fixed, OEM and device fonts and the palette are not made here
+        Unsupported("GetStockObject index", index);
         return nullptr;
     }
     return stock[index];
@@ -167,6 +140,15 @@ bool BrushColour(HGDIOBJ brush, COLORREF* colour) {
 
 void SetFramebufferPixel(DeviceContext* dc, int x, int y, std::uint32_t pixel) {
     dc->target->pixels[static_cast<std::size_t>(y * dc->target->width + x)] = pixel;
+}
+
+// SetTextColor and SetBkColor: one of a context's colours replaced, the one before returned.
+COLORREF ReplaceContextColour(HDC handle, COLORREF DeviceContext::*which, COLORREF colour) {
+    DeviceContext* dc = DeviceContextFromHandle(handle);
+    if (!dc) return CLR_INVALID;
+    const COLORREF previous = dc->*which;
+    dc->*which = colour & 0xFFFFFF;
+    return previous;
 }
 
 // Puts the object (whose record is given, when the caller has it) in the context's slot, counting who holds what.
@@ -204,6 +186,10 @@ void CloseDeviceContext(HDC handle) {
     Select(&dc->font, nullptr);
     contexts.Remove(reinterpret_cast<std::uintptr_t>(handle));
     --liveCount;
+}
+
+HBRUSH MakeBrushObject(COLORREF colour, bool stock) {
+    return static_cast<HBRUSH>(AddObject({GDI_BRUSH, stock, false, colour, 0, 0}));
 }
 
 HFONT MakeFontObject(int face, bool stock) {
@@ -292,7 +278,7 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {
     if (!brush) return nullptr;
     if (brush->lbStyle == BS_NULL) return static_cast<HBRUSH>(StockObject(NULL_BRUSH));
     // Hatched and pattern brushes are not drawn by anything here; they paint as solid brushes of their colour.
-    return static_cast<HBRUSH>(AddObject({GDI_BRUSH, false, false, brush->lbColor & 0xFFFFFF, 0, 0}));
+    return MakeBrushObject(brush->lbColor & 0xFFFFFF, false);
 }
 
 HBRUSH CreateSolidBrush(COLORREF colour) {
@@ -303,17 +289,6 @@ HBRUSH CreateSolidBrush(COLORREF colour) {
 HPEN CreatePen(int style, int, COLORREF colour) {
     // Every pen is one pixel wide; nothing in the program asks for more.
     return static_cast<HPEN>(AddObject({GDI_PEN, false, style == PS_NULL, colour & 0xFFFFFF, 0, 0}));
-}
-
-HBRUSH GetSysColorBrush(int index) {
-    static HGDIOBJ brushes[kSystemColourCount];
-    if (index < 0 || index >= kSystemColourCount) return nullptr;
-    if (!brushes[index]) brushes[index] = AddObject({GDI_BRUSH, true, false, kSystemColours[index], 0, 0});
-    return static_cast<HBRUSH>(brushes[index]);
-}
-
-DWORD GetSysColor(int index) {
-    return index >= 0 && index < kSystemColourCount ? kSystemColours[index] : 0;
 }
 
 HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
@@ -353,6 +328,7 @@ HGDIOBJ GetCurrentObject(HDC handle, UINT type) {
     case OBJ_FONT:
         return dc->font;
     default:
+        Unsupported("GetCurrentObject type", type);
         return nullptr;
     }
 }
@@ -440,19 +416,11 @@ COLORREF GetPixel(HDC handle, int x, int y) {
 }
 
 COLORREF SetTextColor(HDC handle, COLORREF colour) {
-    DeviceContext* dc = DeviceContextFromHandle(handle);
-    if (!dc) return CLR_INVALID;
-    const COLORREF previous = dc->textColour;
-    dc->textColour = colour & 0xFFFFFF;
-    return previous;
+    return ReplaceContextColour(handle, &DeviceContext::textColour, colour);
 }
 
 COLORREF SetBkColor(HDC handle, COLORREF colour) {
-    DeviceContext* dc = DeviceContextFromHandle(handle);
-    if (!dc) return CLR_INVALID;
-    const COLORREF previous = dc->backgroundColour;
-    dc->backgroundColour = colour & 0xFFFFFF;
-    return previous;
+    return ReplaceContextColour(handle, &DeviceContext::backgroundColour, colour);
 }
 
 int SetBkMode(HDC handle, int mode) {

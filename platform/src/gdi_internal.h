@@ -56,6 +56,8 @@ DeviceContext* DeviceContextFromHandle(HDC dc);
 HDC OpenDeviceContext(HWND window, Framebuffer* target, POINT origin, const RECT& clip);
 // Closes a context made by OpenDeviceContext, releasing what it holds selected.
 void CloseDeviceContext(HDC dc);
+// Makes a solid brush of a colour (a stock brush, never deleted, when stock is true).
+HBRUSH MakeBrushObject(COLORREF colour, bool stock);
 // Makes a font object for a text-module face (a stock font when stock is true).
 HFONT MakeFontObject(int face, bool stock);
 // How many brushes, pens, fonts and device contexts exist besides the stock objects: tests watch it for leaks.

@@ -1,6 +1,8 @@
 // Icons and cursors: the program's icon decoded from its resources, icon and cursor handles, and DrawIcon.
 #include "gdi_internal.h"
 #include "resources_internal.h"
+#include "sysparams_internal.h"
+#include "unsupported_internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,8 +11,6 @@
 
 namespace {
 
-// SM_CXICON and SM_CYICON: LoadIconA gives, and DrawIcon draws, icons of this size.
-constexpr int kIconSize = 32;
 // Icons in .res files are at most 256 pixels a side (a directory entry's 0 stands for 256).
 constexpr int kLargestIcon = 256;
 
@@ -147,11 +147,15 @@ std::string NameKey(LPCSTR name) {
 
 constexpr WORD kSystemCursorIds[] = {32512, 32513, 32514, 32515, 32516, 32640, 32641, 32642,
                                      32643, 32644, 32645, 32646, 32648, 32649, 32650, 32651};
+// The system's icons besides IDI_APPLICATION: IDI_HAND, IDI_QUESTION, IDI_EXCLAMATION, IDI_ASTERISK, IDI_WINLOGO.
+constexpr WORD kOtherSystemIconIds[] = {32513, 32514, 32515, 32516, 32517};
 
-bool IsSystemCursor(LPCSTR name) {
+// True when name is the ordinal of one of ids.
+template <std::size_t Count>
+bool IsOrdinalOf(LPCSTR name, const WORD (&ids)[Count]) {
     if (!IS_INTRESOURCE(name)) return false;
     auto id = static_cast<WORD>(reinterpret_cast<std::uintptr_t>(name));
-    return std::find(std::begin(kSystemCursorIds), std::end(kSystemCursorIds), id) != std::end(kSystemCursorIds);
+    return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
 }
 
 const LPCSTR kGroupCursorType = MAKEINTRESOURCEA(12);  // RT_GROUP_CURSOR
@@ -273,6 +277,10 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
     std::string key = (instance ? "program icon " : "system icon ") + NameKey(name);
     if (HICON shared = FindSharedHandle(key)) return shared;
     if (!instance) {
+        if (IsOrdinalOf(name, kOtherSystemIconIds)) {
+            Unsupported("LoadIconA system icon", static_cast<long long>(reinterpret_cast<std::uintptr_t>(name)));
+            return nullptr;
+        }
         if (name != IDI_APPLICATION) {
             SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);  // what Wine answers for an unknown system icon
             return nullptr;
@@ -292,7 +300,7 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
     std::string key = (instance ? "program cursor " : "system cursor ") + NameKey(name);
     if (HCURSOR shared = FindSharedHandle(key)) return shared;
-    if (!instance && !IsSystemCursor(name)) {
+    if (!instance && !IsOrdinalOf(name, kSystemCursorIds)) {
         SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);  // as Wine answers
         return nullptr;
     }

@@ -1,4 +1,4 @@
-// Menus: menu objects loaded from the resources, the classic menu bar, its pop-ups and the modal menu loop.
+// Menus: menu objects loaded from the resources, a window's menu bar, its pop-ups and the modal menu loop.
 #include "menu_internal.h"
 
 #include <algorithm>
@@ -10,15 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "messages_internal.h"
+#include "paint_internal.h"
 #include "resources_internal.h"
+#include "sysparams_internal.h"
 #include "text_internal.h"
 #include "window_internal.h"
-
-#define WM_NCLBUTTONDOWN 0x00A1
-#define WM_KEYFIRST 0x0100
-#define WM_KEYLAST 0x0108
-#define WM_MOUSEFIRST 0x0200
-#define WM_MOUSELAST 0x0209
 
 namespace {
 
@@ -463,7 +460,7 @@ void Mouse(const MSG& message) {
         if (down) tracking.leaving = true;  // a click on another window closes the menu
         return;
     }
-    const POINT framebufferOrigin = {window->client.left, window->client.top - window->menuBarHeight};
+    const POINT framebufferOrigin = FramebufferOriginOnScreen(window);
     const POINT pixel = {message.pt.x - framebufferOrigin.x, message.pt.y - framebufferOrigin.y};
     int index = -1;
     const HitKind hit = HitTest(pixel, &index);
@@ -504,7 +501,7 @@ void Mouse(const MSG& message) {
 // A window destroyed, disabled or no longer active (a dialog opened by a timer tick), or its menu taken
 // away, ends the menu.
 bool Cancelled() {
-    return !TrackedWindow() || !IsWindowEnabled(tracking.window) || ActiveWindow() != tracking.window ||
+    return !TrackedWindow() || !IsWindowEnabled(tracking.window) || GetActiveWindow() != tracking.window ||
            GetMenu(tracking.window) != tracking.bar || !MenuFromHandle(tracking.bar);
 }
 
@@ -716,7 +713,7 @@ void TrackMenuBarFromKeyboard(HWND window, char mnemonic) {
 void TrackMenuBarFromMouse(HWND window, POINT pixel) {
     HMENU bar = GetMenu(window);
     if (tracking.active || !MenuFromHandle(bar)) return;
-    if (ActiveWindow() != window) SetActiveWindow(window);  // a click on the bar activates its window
+    if (GetActiveWindow() != window) SetActiveWindow(window);  // a click on the bar activates its window
     Begin(window, bar);
     int index = -1;
     // A click between items opens nothing and closes the menu at once, as under Wine.
@@ -733,4 +730,26 @@ bool MenuPopupOverlay(HWND window, const Framebuffer** image, POINT* at) {
     *image = &tracking.popupPixels;
     *at = tracking.popupAt;
     return true;
+}
+
+HMENU GetMenu(HWND window) {
+    WindowRecord* record = WindowFromHandle(window);
+    return record ? record->menu : nullptr;
+}
+
+BOOL SetMenu(HWND window, HMENU menu) {
+    WindowRecord* record = WindowFromHandle(window);
+    if (!record || !IsTopLevel(record)) return FALSE;
+    record->menu = menu;
+    PlaceWindow(record, record->frame.left, record->frame.top, record->frame.right - record->frame.left,
+                record->frame.bottom - record->frame.top);
+    InvalidateClient(record, nullptr, true);
+    return TRUE;
+}
+
+BOOL DrawMenuBar(HWND window) {
+    WindowRecord* record = WindowFromHandle(window);
+    if (!record || !record->menu) return FALSE;
+    record->nonClientChanged = true;
+    return TRUE;
 }

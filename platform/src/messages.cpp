@@ -10,9 +10,6 @@
 #include "text_internal.h"
 #include "window_internal.h"
 
-#define WM_NCLBUTTONDOWN 0x00A1
-#define HTMENU 5
-
 namespace {
 
 // Window timers follow the clock of the Windows 95/98 family: 18.2 ticks a second.
@@ -100,16 +97,19 @@ void TakeKeyState(const MSG& message) {
     }
 }
 
+// Keys go to the window with the focus, or with no focus to the active window.
+HWND KeyboardTarget() { return GetFocus() ? GetFocus() : GetActiveWindow(); }
+
 void ConvertKey(const BackendEvent& event) {
     const unsigned key = event.virtualKey & 0xFF;
     const bool down = event.kind == BACKEND_KEY_DOWN;
     keyDownAtDesktop[key] = down;
     if (down) typedCharacter[key] = event.character;
-    HWND target = FocusWindow() ? FocusWindow() : ActiveWindow();
+    HWND target = KeyboardTarget();
     if (!target) return;
     const bool altHeld = keyDownAtDesktop[VK_MENU] || key == VK_MENU;  // Alt's own release is a system key too
     // Alt combinations and F10 are the menu's keys; with no focus every key is (Ctrl+Alt is AltGr, not a menu key).
-    const bool system = (key == VK_F10 || altHeld || !FocusWindow()) && !keyDownAtDesktop[VK_CONTROL];
+    const bool system = (key == VK_F10 || altHeld || !GetFocus()) && !keyDownAtDesktop[VK_CONTROL];
     UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
     DWORD lParam = 1 | ((event.scanCode & 0xFF) << 16) | (event.extended ? 1u << 24 : 0) | (altHeld ? 1u << 29 : 0);
     if (down && event.repeat) lParam |= 1u << 30;  // the key was already down: the desktop's auto-repeat
@@ -121,16 +121,17 @@ void ConvertMouse(const BackendEvent& event) {
     WindowRecord* topLevel = WindowFromHandle(WindowOfSurface(event.surface));
     if (!topLevel) return;
     const POINT pixel = {event.x, event.y};
-    cursorOnScreen = {topLevel->client.left + pixel.x, topLevel->client.top - topLevel->menuBarHeight + pixel.y};
+    const POINT framebufferOrigin = FramebufferOriginOnScreen(topLevel);
+    cursorOnScreen = {framebufferOrigin.x + pixel.x, framebufferOrigin.y + pixel.y};
     if (event.kind == BACKEND_MOUSE_DOWN && !AcceptsInput(topLevel)) return;  // a disabled window ignores clicks
-    if (event.kind == BACKEND_MOUSE_DOWN && pixel.y < topLevel->menuBarHeight && !CaptureWindow()) {
+    if (event.kind == BACKEND_MOUSE_DOWN && pixel.y < topLevel->menuBarHeight && !GetCapture()) {
         if (event.button == 1) QueueInput(topLevel->handle, WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM(cursorOnScreen.x, cursorOnScreen.y));
         return;
     }
-    HWND target = CaptureWindow() ? CaptureWindow() : WindowAtFramebufferPixel(topLevel, pixel);
+    HWND target = GetCapture() ? GetCapture() : WindowAtFramebufferPixel(topLevel, pixel);
     WindowRecord* record = WindowFromHandle(target);
-    if (!record || (!CaptureWindow() && !AcceptsInput(record))) return;
-    if (event.kind == BACKEND_MOUSE_DOWN && ActiveWindow() != topLevel->handle) SetActiveWindow(topLevel->handle);
+    if (!record || (!GetCapture() && !AcceptsInput(record))) return;
+    if (event.kind == BACKEND_MOUSE_DOWN && GetActiveWindow() != topLevel->handle) SetActiveWindow(topLevel->handle);
     POINT client = cursorOnScreen;
     ScreenToClient(target, &client);
     UINT message = WM_MOUSEMOVE;
@@ -177,7 +178,7 @@ void ConvertEvent(const BackendEvent& event) {
         break;
     case BACKEND_CHARACTER:
         // What an input method types reaches the focus as the character alone, with no key around it.
-        if (HWND target = FocusWindow() ? FocusWindow() : ActiveWindow()) QueueInput(target, WM_CHAR, event.character, 1);
+        if (HWND target = KeyboardTarget()) QueueInput(target, WM_CHAR, event.character, 1);
         break;
     }
 }

@@ -61,7 +61,7 @@ void DrawNonClientArea(WindowRecord* window) {
     if (window == topLevel) {
         if (window->menu)
             DrawMenuBarInto(window->menu, &window->pixels, window->pixels.width, window->menuBarHeight,
-                            ActiveWindow() == window->handle);
+                            GetActiveWindow() == window->handle);
         return;
     }
     // A child's frame lies in its parent's client area, and is cut by it.

@@ -19,6 +19,7 @@
 #include "backend.h"
 #include "messages_internal.h"
 #include "sound_internal.h"
+#include "unsupported_internal.h"
 
 namespace {
 
@@ -261,7 +262,6 @@ const PcmSound& DefaultSound() {
 }
 
 // Every call returns at once: SND_SYNC plays asynchronously too, since nothing may block the message loop.
-// SND_LOOP plays once and SND_NOSTOP cuts the sound still playing; the program asks for neither.
 BOOL PlaySoundA(LPCSTR sound, HMODULE, DWORD flags) {
     EnsurePlatformStarted();
     // Without an audio device the backend's calls return false; that is a silent device, not a failure, so the
@@ -270,8 +270,13 @@ BOOL PlaySoundA(LPCSTR sound, HMODULE, DWORD flags) {
         BackendStopSound();
         return TRUE;
     }
-    // Sounds held in memory or in resources are not played here: the program only names files.
-    if (flags & SND_MEMORY) return FALSE;
+    // Sounds held in memory or in resources (SND_RESOURCE has the SND_MEMORY bit) are not played here, nor looped,
+    // nor held back for the sound still playing: the program asks for none of it.
+    constexpr DWORD kUnsupportedFlags = SND_MEMORY | SND_LOOP | SND_NOSTOP;
+    if (flags & kUnsupportedFlags) {
+        Unsupported("PlaySoundA flags", flags & kUnsupportedFlags);
+        return FALSE;
+    }
     // There is no registry of sound aliases, so an alias is never found, and like a missing file plays the default.
     const bool named = !(flags & SND_ALIAS) || (flags & SND_FILENAME);
     if (const int cue = named ? CueSound(sound) : -1; cue >= 0) {

@@ -60,26 +60,20 @@ void PaintStatic(HWND control, HDC dc) {
     SelectObject(dc, previousFont);
 }
 
+void Created(HWND control, const CREATESTRUCTA* create) {
+    statics[control];
+    if (IsIconStatic(control)) statics[control].icon = IconOfTitle(create);
+}
+
+void Destroyed(HWND control) { statics.erase(control); }
+constexpr ControlKind kStatic = {Created, Destroyed, PaintStatic};
+
 }  // namespace
 
 LRESULT CALLBACK StaticProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT answer;
+    if (AnswerControlBasics(kStatic, control, message, wParam, lParam, &answer)) return answer;
     switch (message) {
-    case WM_CREATE:
-        statics[control];
-        if (IsIconStatic(control)) statics[control].icon = IconOfTitle(reinterpret_cast<const CREATESTRUCTA*>(lParam));
-        return 0;
-    case WM_NCDESTROY:
-        statics.erase(control);
-        return DefWindowProcA(control, message, wParam, lParam);
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(control, &paint);
-        if (dc) PaintStatic(control, dc);
-        EndPaint(control, &paint);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;  // WM_PAINT covers the whole control
     case WM_SETFONT:
         statics[control].font = reinterpret_cast<HFONT>(wParam);
         if (LOWORD(lParam)) InvalidateRect(control, nullptr, TRUE);

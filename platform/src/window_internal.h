@@ -51,16 +51,12 @@ struct WindowRecord {
 
 // The record behind a window handle, or null for a handle that is not (or no longer) a window.
 WindowRecord* WindowFromHandle(HWND window);
+// True for a window without WS_CHILD: one the desktop shows on a surface of its own.
+bool IsTopLevel(const WindowRecord* window);
 // The top-level window a window belongs to (itself when it is one).
 WindowRecord* TopLevelOf(WindowRecord* window);
 // Top-level windows in creation order.
 std::vector<HWND> TopLevelWindows();
-// Where a window's client (0, 0) lies in its top-level window's framebuffer.
-POINT ClientOriginInFramebuffer(const WindowRecord* window);
-// The framebuffer pixels a window's client area may draw on: its client area cut by its ancestors'; empty when hidden.
-RECT ClientClipInFramebuffer(const WindowRecord* window);
-// The screen position of a window's client (0, 0).
-POINT ClientOriginOnScreen(const WindowRecord* window);
 // True when the window and all its ancestors are shown.
 bool IsShownOnScreen(const WindowRecord* window);
 // True when the window and all its ancestors are enabled.
@@ -69,18 +65,25 @@ bool AcceptsInput(const WindowRecord* window);
 // Registers one of the layer's own window classes ("#32770", "Button", "Edit", "Static").
 void RegisterSystemClass(const char* name, WNDPROC procedure, int windowExtra, HBRUSH background);
 
-// The window that has the keyboard focus, the active top-level window, and the mouse capture.
-HWND FocusWindow();
-HWND ActiveWindow();
-HWND CaptureWindow();
-// The deepest shown child of a top-level window under a framebuffer pixel (the window itself when none).
-HWND WindowAtFramebufferPixel(WindowRecord* topLevel, POINT pixel);
+// Gives a top-level window a new surface of its framebuffer's size and place, enabled and shown as the window is;
+// false when the desktop makes none.
+bool RemakeSurface(WindowRecord* window);
 // The top-level window shown on a backend surface, or null.
 HWND WindowOfSurface(int surface);
 
-// Frame sizes of the classic look, fixed here as the desktop's metrics.
-constexpr int kCaptionHeight = 19;   // SM_CYCAPTION, its bottom line included
-constexpr int kMenuBarHeight = 19;   // one line of menu bar
-constexpr int kDialogFrameWidth = 3; // SM_CXDLGFRAME
-constexpr int kSizingFrameWidth = 4; // SM_CXFRAME
-constexpr int kEdgeWidth = 2;        // SM_CXEDGE
+// Where windows lie (geometry.cpp).
+// Puts a window's frame at (x, y) in width x height pixels, and its client area, menu bar and framebuffer inside it.
+void PlaceWindow(WindowRecord* window, int x, int y, int width, int height);
+// Tells a window its client area's size (WM_SIZE) and place (WM_MOVE), as a first showing or a move does.
+void SendSizeAndPlace(WindowRecord* window);
+// Where a window's client (0, 0) lies in its top-level window's framebuffer.
+POINT ClientOriginInFramebuffer(const WindowRecord* window);
+// The framebuffer pixels a window's client area may draw on: its client area cut by its ancestors'; empty when hidden.
+RECT ClientClipInFramebuffer(const WindowRecord* window);
+// The screen position of a window's client (0, 0).
+POINT ClientOriginOnScreen(const WindowRecord* window);
+// The screen position of a top-level window's framebuffer (0, 0): the top-left corner of its menu bar, or of its
+// client area when it has no menu.
+POINT FramebufferOriginOnScreen(const WindowRecord* topLevel);
+// The deepest shown child of a top-level window under a framebuffer pixel (the window itself when none).
+HWND WindowAtFramebufferPixel(WindowRecord* topLevel, POINT pixel);

@@ -1,4 +1,4 @@
-// Window classes and windows: creation and destruction, geometry, text, styles, focus and activation.
+// Window classes and windows: creation and destruction, showing and enabling, relations, text and surfaces.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -6,10 +6,11 @@
 #include <map>
 
 #include "backend.h"
-#include "menu_internal.h"
+#include "focus_internal.h"
 #include "messages_internal.h"
 #include "paint_internal.h"
 #include "resources_internal.h"
+#include "unsupported_internal.h"
 #include "window_internal.h"
 
 namespace {
@@ -18,9 +19,6 @@ std::deque<WindowClassRecord> classes;  // a deque, so that records keep their a
 std::map<std::uintptr_t, WindowRecord> windows;
 std::vector<HWND> topLevelOrder;
 std::uintptr_t nextWindowHandle = 0x10010;
-HWND focusWindow;
-HWND activeWindow;
-HWND captureWindow;
 
 bool SameName(const std::string& a, const char* b) {
     if (a.size() != std::strlen(b)) return false;
@@ -34,55 +32,6 @@ const WindowClassRecord* FindClass(const char* name) {
     for (const WindowClassRecord& record : classes)
         if (SameName(record.name, name)) return &record;
     return nullptr;
-}
-
-bool IsTopLevel(const WindowRecord* window) {
-    return (window->style & WS_CHILD) == 0;
-}
-
-int BorderWidth(DWORD style, DWORD exStyle, bool topLevel) {
-    if (!topLevel) {
-        if (exStyle & WS_EX_CLIENTEDGE) return kEdgeWidth;
-        return (style & WS_BORDER) ? 1 : 0;
-    }
-    if (style & WS_THICKFRAME) return kSizingFrameWidth;
-    if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) return kDialogFrameWidth;
-    return (style & WS_BORDER) ? 1 : 0;
-}
-
-// The client rectangle inside a frame, in the frame's coordinates.
-RECT ClientInsideFrame(const WindowRecord* window) {
-    const bool topLevel = IsTopLevel(window);
-    const int border = BorderWidth(window->style, window->exStyle, topLevel);
-    RECT client = window->frame;
-    InflateRect(&client, -border, -border);
-    if (topLevel && (window->style & WS_CAPTION) == WS_CAPTION) client.top += kCaptionHeight;
-    if (topLevel) client.top += window->menuBarHeight;
-    if (client.bottom < client.top) client.bottom = client.top;
-    if (client.right < client.left) client.right = client.left;
-    return client;
-}
-
-void ResizeFramebuffer(WindowRecord* window) {
-    const int width = window->client.right - window->client.left;
-    const int height = window->menuBarHeight + window->client.bottom - window->client.top;
-    if (width == window->pixels.width && height == window->pixels.height) return;
-    window->pixels.width = width;
-    window->pixels.height = height;
-    window->pixels.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-    window->pixels.changed = true;
-}
-
-void PlaceWindow(WindowRecord* window, int x, int y, int width, int height) {
-    window->frame = {x, y, x + width, y + height};
-    if (IsTopLevel(window)) window->menuBarHeight = MenuBarHeight(window->menu, width - 2 * BorderWidth(window->style, window->exStyle, true));
-    window->client = ClientInsideFrame(window);
-    if (IsTopLevel(window)) ResizeFramebuffer(window);
-    window->nonClientChanged = true;
-}
-
-void SendActivation(HWND window, bool active) {
-    if (IsWindow(window)) SendMessageA(window, WM_ACTIVATE, active ? 1 : 0, 0);
 }
 
 std::vector<HWND> OwnedWindows(HWND owner) {
@@ -117,10 +66,13 @@ SurfaceFrame DesktopFrameOf(const WindowRecord* window) {
             systemMenu && (window->style & WS_MAXIMIZEBOX) != 0};
 }
 
-int CreateSurfaceFor(WindowRecord* window) {
-    return BackendCreateSurface(window->pixels.width, window->pixels.height, window->client.left,
-                                window->client.top - window->menuBarHeight, window->text.c_str(),
-                                DesktopFrameOf(window));
+// The desktop's surface for a top-level window, or -1 when the desktop makes none, a call the layer cannot do.
+int CreateSurfaceFor(WindowRecord* window, const char* call) {
+    const POINT origin = FramebufferOriginOnScreen(window);
+    const int surface = BackendCreateSurface(window->pixels.width, window->pixels.height, origin.x, origin.y,
+                                             window->text.c_str(), DesktopFrameOf(window));
+    if (surface < 0) Unsupported(call);
+    return surface;
 }
 
 void EraseNow(WindowRecord* window) {
@@ -146,36 +98,16 @@ WindowRecord* WindowFromHandle(HWND window) {
     return found == windows.end() ? nullptr : &found->second;
 }
 
+bool IsTopLevel(const WindowRecord* window) {
+    return (window->style & WS_CHILD) == 0;
+}
+
 WindowRecord* TopLevelOf(WindowRecord* window) {
     while (window && !IsTopLevel(window)) window = WindowFromHandle(window->parent);
     return window;
 }
 
 std::vector<HWND> TopLevelWindows() { return topLevelOrder; }
-
-POINT ClientOriginInFramebuffer(const WindowRecord* window) {
-    if (IsTopLevel(window)) return {0, window->menuBarHeight};
-    POINT parent = ClientOriginInFramebuffer(WindowFromHandle(window->parent));
-    return {parent.x + window->client.left, parent.y + window->client.top};
-}
-
-RECT ClientClipInFramebuffer(const WindowRecord* window) {
-    RECT clip = {0, 0, 0, 0};
-    if (!IsShownOnScreen(window)) return clip;
-    POINT origin = ClientOriginInFramebuffer(window);
-    clip = {origin.x, origin.y, origin.x + window->client.right - window->client.left,
-            origin.y + window->client.bottom - window->client.top};
-    if (IsTopLevel(window)) return clip;
-    RECT parentClip = ClientClipInFramebuffer(WindowFromHandle(window->parent));
-    IntersectRect(&clip, &clip, &parentClip);
-    return clip;
-}
-
-POINT ClientOriginOnScreen(const WindowRecord* window) {
-    if (IsTopLevel(window)) return {window->client.left, window->client.top};
-    POINT parent = ClientOriginOnScreen(WindowFromHandle(window->parent));
-    return {parent.x + window->client.left, parent.y + window->client.top};
-}
 
 bool IsShownOnScreen(const WindowRecord* window) {
     for (; window; window = IsTopLevel(window) ? nullptr : WindowFromHandle(window->parent))
@@ -194,28 +126,14 @@ void RegisterSystemClass(const char* name, WNDPROC procedure, int windowExtra, H
     classes.push_back({name, CS_DBLCLKS, procedure, 0, windowExtra, nullptr, nullptr, nullptr, background, true});
 }
 
-HWND FocusWindow() { return focusWindow; }
-HWND ActiveWindow() { return activeWindow; }
-HWND CaptureWindow() { return captureWindow; }
-
-HWND WindowAtFramebufferPixel(WindowRecord* topLevel, POINT pixel) {
-    HWND found = topLevel->handle;
-    WindowRecord* current = topLevel;
-    for (bool descended = true; descended;) {
-        descended = false;
-        POINT origin = ClientOriginInFramebuffer(current);
-        POINT inClient = {pixel.x - origin.x, pixel.y - origin.y};
-        // The last child created lies on top where siblings overlap.
-        for (auto child = current->children.rbegin(); child != current->children.rend(); ++child) {
-            WindowRecord* record = WindowFromHandle(*child);
-            if (!record || !(record->style & WS_VISIBLE) || !PtInRect(&record->frame, inClient)) continue;
-            found = *child;
-            current = record;
-            descended = true;
-            break;
-        }
-    }
-    return found;
+bool RemakeSurface(WindowRecord* window) {
+    BackendDestroySurface(window->surface);
+    window->surface = CreateSurfaceFor(window, "MoveWindow without a surface from the desktop");
+    if (window->surface < 0) return false;
+    ShowDesktopIcon(window);
+    if (window->style & WS_DISABLED) BackendEnableSurface(window->surface, false);
+    if (window->style & WS_VISIBLE) BackendShowSurface(window->surface, true);
+    return true;
 }
 
 HWND WindowOfSurface(int surface) {
@@ -296,8 +214,12 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (child) {
         WindowFromHandle(parent)->children.push_back(handle);
     } else {
+        record.surface = CreateSurfaceFor(&record, "CreateWindowExA without a surface from the desktop");
+        if (record.surface < 0) {
+            windows.erase(reinterpret_cast<std::uintptr_t>(handle));
+            return nullptr;
+        }
         topLevelOrder.push_back(handle);
-        record.surface = CreateSurfaceFor(&record);
         ShowDesktopIcon(&record);
     }
 
@@ -326,15 +248,15 @@ BOOL DestroyWindow(HWND window) {
 
     std::vector<HWND> subtree;
     CollectSubtree(window, &subtree);
-    if (focusWindow && std::find(subtree.begin(), subtree.end(), focusWindow) != subtree.end()) SetFocus(nullptr);
-    if (captureWindow && std::find(subtree.begin(), subtree.end(), captureWindow) != subtree.end()) captureWindow = nullptr;
+    TakeFocusFrom(window);
+    if (GetCapture() && std::find(subtree.begin(), subtree.end(), GetCapture()) != subtree.end()) ReleaseCapture();
     // WM_DESTROY goes to the parent before its children, WM_NCDESTROY to the children first.
     for (auto each = subtree.rbegin(); each != subtree.rend(); ++each) SendMessageA(*each, WM_DESTROY, 0, 0);
     for (HWND each : subtree) {
         SendMessageA(each, WM_NCDESTROY, 0, 0);
         KillTimersOfWindow(each);
     }
-    if (activeWindow == window) activeWindow = nullptr;
+    ForgetActiveWindow(window);
 
     record = WindowFromHandle(window);
     if (record->parent) {
@@ -363,28 +285,23 @@ BOOL ShowWindow(HWND window, int showCommand) {
         InvalidateClient(record, nullptr, true);
     } else {
         record->style &= ~WS_VISIBLE;
-        if (focusWindow == window || IsChild(window, focusWindow)) SetFocus(nullptr);
+        TakeFocusFrom(window);
         if (record->parent) InvalidateClient(WindowFromHandle(record->parent), &record->frame, true);
     }
     if (IsTopLevel(record)) {
         BackendShowSurface(record->surface, show);
         const bool activates = showCommand != SW_SHOWNA && showCommand != SW_SHOWNOACTIVATE &&
                                showCommand != SW_SHOWMINNOACTIVE && showCommand != SW_HIDE;
-        if (show && activates && activeWindow == window) BackendActivateSurface(record->surface);
+        if (show && activates && GetActiveWindow() == window) BackendActivateSurface(record->surface);
         if (show && activates) SetActiveWindow(window);
-        if (!show && activeWindow == window) {
-            activeWindow = nullptr;
-            SendActivation(window, false);
-            if (record->owner && IsWindowVisible(record->owner)) SetActiveWindow(record->owner);
-        }
+        if (!show) DeactivateHiddenWindow(record);
     }
     if (show && (record = WindowFromHandle(window))) {
         // The background is erased while the window is shown, so its first WM_PAINT comes without an erase.
         EraseNow(record);
         if (!record->shownBefore) {
             record->shownBefore = true;
-            SendMessageA(window, WM_SIZE, 0, MAKELPARAM(record->client.right - record->client.left, record->client.bottom - record->client.top));
-            SendMessageA(window, WM_MOVE, 0, MAKELPARAM(record->client.left, record->client.top));
+            SendSizeAndPlace(record);
         }
     }
     return wasShown;
@@ -410,8 +327,8 @@ BOOL EnableWindow(HWND window, BOOL enable) {
         record->style &= ~WS_DISABLED;
     } else {
         record->style |= WS_DISABLED;
-        if (captureWindow == window) captureWindow = nullptr;
-        if (focusWindow == window || IsChild(window, focusWindow)) SetFocus(nullptr);
+        if (GetCapture() == window) ReleaseCapture();
+        TakeFocusFrom(window);
     }
     if (wasDisabled != !enable) {
         if (IsTopLevel(record)) BackendEnableSurface(record->surface, enable != FALSE);
@@ -419,58 +336,6 @@ BOOL EnableWindow(HWND window, BOOL enable) {
     }
     return wasDisabled;
 }
-
-HWND SetFocus(HWND window) {
-    const HWND previous = focusWindow;
-    if (window == focusWindow) return previous;
-    WindowRecord* record = WindowFromHandle(window);
-    if (window && !record) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
-    if (record) {
-        WindowRecord* topLevel = TopLevelOf(record);
-        if (topLevel->handle != activeWindow) SetActiveWindow(topLevel->handle);
-        if (focusWindow == window) return previous;  // activation already moved the focus here
-    }
-    focusWindow = window;
-    if (previous && IsWindow(previous)) SendMessageA(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
-    if (window && focusWindow == window) SendMessageA(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
-    return previous;
-}
-
-HWND GetFocus() { return focusWindow; }
-HWND GetActiveWindow() { return activeWindow; }
-HWND GetForegroundWindow() { return activeWindow; }
-BOOL SetForegroundWindow(HWND window) { return SetActiveWindow(window) != nullptr || activeWindow == window; }
-
-HWND SetActiveWindow(HWND window) {
-    const HWND previous = activeWindow;
-    WindowRecord* record = WindowFromHandle(window);
-    if (!record || !IsTopLevel(record) || window == activeWindow) return previous;
-    activeWindow = window;
-    if (previous) {
-        if (WindowRecord* old = WindowFromHandle(previous)) old->nonClientChanged = true;
-        SendActivation(previous, false);
-    }
-    record->nonClientChanged = true;
-    if (IsShownOnScreen(record)) BackendActivateSurface(record->surface);
-    SendActivation(window, true);
-    return previous;
-}
-
-HWND SetCapture(HWND window) {
-    const HWND previous = captureWindow;
-    captureWindow = WindowFromHandle(window) ? window : nullptr;
-    return previous;
-}
-
-BOOL ReleaseCapture() {
-    captureWindow = nullptr;
-    return TRUE;
-}
-
-HWND GetCapture() { return captureWindow; }
 
 HWND GetParent(HWND window) {
     WindowRecord* record = WindowFromHandle(window);
@@ -495,6 +360,7 @@ HWND GetWindow(HWND window, UINT relation) {
     case GW_HWNDPREV:
         return at == siblings.begin() ? nullptr : *(at - 1);
     default:
+        Unsupported("GetWindow relation", relation);
         return nullptr;
     }
 }
@@ -543,240 +409,5 @@ BOOL SetWindowTextA(HWND window, LPCSTR text) {
     return SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0;
 }
 
-LONG_PTR GetWindowLongPtrA(HWND window, int index) {
-    WindowRecord* record = WindowFromHandle(window);
-    if (!record) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    if (index >= 0) {
-        if (static_cast<std::size_t>(index) + sizeof(LONG_PTR) > record->extraBytes.size()) return 0;
-        LONG_PTR value;
-        std::memcpy(&value, record->extraBytes.data() + index, sizeof value);
-        return value;
-    }
-    switch (index) {
-    case GWL_STYLE:
-        return static_cast<LONG>(record->style);
-    case GWL_EXSTYLE:
-        return static_cast<LONG>(record->exStyle);
-    case GWLP_ID:
-        return static_cast<LONG_PTR>(record->id);
-    case GWLP_USERDATA:
-        return record->userData;
-    case GWLP_WNDPROC:
-        return reinterpret_cast<LONG_PTR>(record->procedure);
-    case GWLP_HINSTANCE:
-        return reinterpret_cast<LONG_PTR>(record->instance);
-    case GWL_HWNDPARENT:
-        return reinterpret_cast<LONG_PTR>(GetParent(window));
-    default:
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-}
-
-LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
-    WindowRecord* record = WindowFromHandle(window);
-    if (!record) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    const LONG_PTR previous = GetWindowLongPtrA(window, index);
-    if (index >= 0) {
-        if (static_cast<std::size_t>(index) + sizeof(LONG_PTR) <= record->extraBytes.size())
-            std::memcpy(record->extraBytes.data() + index, &value, sizeof value);
-        return previous;
-    }
-    switch (index) {
-    case GWL_STYLE:
-        record->style = static_cast<DWORD>(value);
-        record->nonClientChanged = true;
-        break;
-    case GWL_EXSTYLE:
-        record->exStyle = static_cast<DWORD>(value);
-        record->nonClientChanged = true;
-        break;
-    case GWLP_ID:
-        record->id = static_cast<UINT_PTR>(value);
-        break;
-    case GWLP_USERDATA:
-        record->userData = value;
-        break;
-    case GWLP_WNDPROC:
-        record->procedure = reinterpret_cast<WNDPROC>(value);
-        break;
-    default:
-        break;
-    }
-    return previous;
-}
-
-LONG GetWindowLongA(HWND window, int index) { return static_cast<LONG>(GetWindowLongPtrA(window, index)); }
-LONG SetWindowLongA(HWND window, int index, LONG value) { return static_cast<LONG>(SetWindowLongPtrA(window, index, value)); }
-
-ULONG_PTR GetClassLongPtrA(HWND window, int index) {
-    WindowRecord* record = WindowFromHandle(window);
-    if (!record) return 0;
-    const WindowClassRecord* windowClass = record->windowClass;
-    switch (index) {
-    case GCLP_HBRBACKGROUND:
-        return reinterpret_cast<ULONG_PTR>(windowClass->background);
-    case GCLP_HICON:
-        return reinterpret_cast<ULONG_PTR>(windowClass->icon);
-    case GCLP_HCURSOR:
-        return reinterpret_cast<ULONG_PTR>(windowClass->cursor);
-    case GCLP_HMODULE:
-        return reinterpret_cast<ULONG_PTR>(windowClass->instance);
-    case GCLP_WNDPROC:
-        return reinterpret_cast<ULONG_PTR>(windowClass->procedure);
-    case GCL_STYLE:
-        return windowClass->style;
-    case GCL_CBWNDEXTRA:
-        return static_cast<ULONG_PTR>(windowClass->windowExtra);
-    case GCL_CBCLSEXTRA:
-        return static_cast<ULONG_PTR>(windowClass->classExtra);
-    default:
-        return 0;
-    }
-}
-
-BOOL GetClientRect(HWND window, LPRECT rect) {
-    WindowRecord* record = WindowFromHandle(window);
-    if (!record || !rect) return FALSE;
-    *rect = {0, 0, record->client.right - record->client.left, record->client.bottom - record->client.top};
-    return TRUE;
-}
-
-BOOL GetWindowRect(HWND window, LPRECT rect) {
-    WindowRecord* record = WindowFromHandle(window);
-    if (!record || !rect) return FALSE;
-    *rect = record->frame;
-    if (record->parent) {
-        POINT origin = ClientOriginOnScreen(WindowFromHandle(record->parent));
-        OffsetRect(rect, origin.x, origin.y);
-    }
-    return TRUE;
-}
-
-BOOL ClientToScreen(HWND window, LPPOINT point) {
-    WindowRecord* record = WindowFromHandle(window);
-    if (!record || !point) return FALSE;
-    POINT origin = ClientOriginOnScreen(record);
-    point->x += origin.x;
-    point->y += origin.y;
-    return TRUE;
-}
-
-BOOL ScreenToClient(HWND window, LPPOINT point) {
-    WindowRecord* record = WindowFromHandle(window);
-    if (!record || !point) return FALSE;
-    POINT origin = ClientOriginOnScreen(record);
-    point->x -= origin.x;
-    point->y -= origin.y;
-    return TRUE;
-}
-
-int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
-    POINT fromOrigin = {0, 0}, toOrigin = {0, 0};
-    if (WindowRecord* record = WindowFromHandle(from)) fromOrigin = ClientOriginOnScreen(record);
-    if (WindowRecord* record = WindowFromHandle(to)) toOrigin = ClientOriginOnScreen(record);
-    const int dx = fromOrigin.x - toOrigin.x, dy = fromOrigin.y - toOrigin.y;
-    for (UINT i = 0; i < count; ++i) {
-        points[i].x += dx;
-        points[i].y += dy;
-    }
-    return MAKELONG(dx, dy);
-}
-
-BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
-    WindowRecord* record = WindowFromHandle(window);
-    if (!record) return FALSE;
-    if (record->parent) InvalidateClient(WindowFromHandle(record->parent), &record->frame, true);
-    PlaceWindow(record, x, y, width, height);
-    if (IsTopLevel(record)) {
-        BackendDestroySurface(record->surface);
-        record->surface = CreateSurfaceFor(record);
-        ShowDesktopIcon(record);
-        if (record->style & WS_DISABLED) BackendEnableSurface(record->surface, false);
-        if (record->style & WS_VISIBLE) BackendShowSurface(record->surface, true);
-    }
-    SendMessageA(window, WM_SIZE, 0, MAKELPARAM(record->client.right - record->client.left, record->client.bottom - record->client.top));
-    SendMessageA(window, WM_MOVE, 0, MAKELPARAM(record->client.left, record->client.top));
-    if (repaint && (record = WindowFromHandle(window))) InvalidateClient(record, nullptr, true);
-    return TRUE;
-}
-
-BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
-    const bool topLevel = (style & WS_CHILD) == 0;
-    const int border = BorderWidth(style, exStyle, topLevel);
-    InflateRect(rect, border, border);
-    if (topLevel && (style & WS_CAPTION) == WS_CAPTION) rect->top -= kCaptionHeight;
-    if (menu) rect->top -= kMenuBarHeight;
-    return TRUE;
-}
-
-int GetSystemMetrics(int index) {
-    int width = 0, height = 0;
-    switch (index) {
-    case SM_CXSCREEN:
-    case SM_CYSCREEN:
-        EnsurePlatformStarted();
-        BackendWorkArea(&width, &height);
-        return index == SM_CXSCREEN ? width : height;
-    case SM_CYCAPTION:
-        return kCaptionHeight;
-    case SM_CXBORDER:
-    case SM_CYBORDER:
-        return 1;
-    case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME:
-        return kDialogFrameWidth;
-    case SM_CXFRAME:
-    case SM_CYFRAME:
-        return kSizingFrameWidth;
-    case SM_CXEDGE:
-    case SM_CYEDGE:
-        return kEdgeWidth;
-    case SM_CXICON:
-    case SM_CYICON:
-        return 32;
-    case SM_CYMENU:
-        return kMenuBarHeight;
-    default:
-        return 0;
-    }
-}
-
-BOOL SystemParametersInfoA(UINT action, UINT, LPVOID value, UINT) {
-    if (action != SPI_GETWORKAREA || !value) return FALSE;
-    EnsurePlatformStarted();
-    int width = 0, height = 0;
-    BackendWorkArea(&width, &height);
-    *static_cast<RECT*>(value) = {0, 0, width, height};
-    return TRUE;
-}
-
-HMENU GetMenu(HWND window) {
-    WindowRecord* record = WindowFromHandle(window);
-    return record ? record->menu : nullptr;
-}
-
-BOOL SetMenu(HWND window, HMENU menu) {
-    WindowRecord* record = WindowFromHandle(window);
-    if (!record || !IsTopLevel(record)) return FALSE;
-    record->menu = menu;
-    PlaceWindow(record, record->frame.left, record->frame.top, record->frame.right - record->frame.left,
-                record->frame.bottom - record->frame.top);
-    InvalidateClient(record, nullptr, true);
-    return TRUE;
-}
-
-BOOL DrawMenuBar(HWND window) {
-    WindowRecord* record = WindowFromHandle(window);
-    if (!record || !record->menu) return FALSE;
-    record->nonClientChanged = true;
-    return TRUE;
-}
 
 BOOL MessageBeep(UINT) { return TRUE; }  // the classic beep is not played; the layer has no system sounds

@@ -1,4 +1,5 @@
-// The SDL backend: its key map, code page, scale and sound conversion, and its windows on a private Xvfb server.
+// The SDL backend: its key map, code page, scale and sound conversion, what it does with calls the layer does not
+// support, and its windows on a private Xvfb server.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -283,6 +284,32 @@ TEST(SdlBackendDeathTest, WritesMessagesToStderrWithoutADisplay) {
             std::exit(0);
         },
         testing::ExitedWithCode(0), "Gravola: Cannot write gravola.ini");
+}
+
+// ---- Calls the layer does not support ----
+
+struct UnsupportedCase {
+    const char* said;    // what the backend says, after "gravola: unsupported call, not done: "
+    bool (*failed)();    // the call, true when it gives the failure value Windows gives
+};
+
+TEST(SdlBackendUnsupported, SaysEachCallOnceAndTheCallerGivesTheWindowsFailureValue) {
+    const UnsupportedCase cases[] = {
+        {"GetSystemMetrics index 30", [] { return GetSystemMetrics(30) == 0; }},  // SM_CXSIZE
+        {"SystemParametersInfoA action 41",  // SPI_GETNONCLIENTMETRICS
+         [] {
+             char metrics[512] = {};
+             return SystemParametersInfoA(0x0029, sizeof metrics, metrics, 0) == FALSE;
+         }},
+        {"GetSysColor index 27", [] { return GetSysColor(27) == 0; }},             // COLOR_GRADIENTACTIVECAPTION
+        {"GetStockObject index 12", [] { return GetStockObject(12) == nullptr; }},  // ANSI_VAR_FONT
+    };
+    std::string expected;
+    for (const UnsupportedCase& c : cases) expected += std::string("gravola: unsupported call, not done: ") + c.said + "\n";
+    ::testing::internal::CaptureStderr();
+    for (int round = 1; round <= 2; ++round)
+        for (const UnsupportedCase& c : cases) EXPECT_TRUE(c.failed()) << c.said << ", call " << round;
+    EXPECT_EQ(expected, ::testing::internal::GetCapturedStderr()) << "each call said once, the second time not";
 }
 
 // ---- On a private X server ----

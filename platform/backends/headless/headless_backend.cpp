@@ -206,3 +206,9 @@ std::string BackendClipboardText() { return clipboard; }
 void BackendShowMessage(const char* caption, const char* text) {
     messages.push_back(std::string(caption ? caption : "") + "\n" + (text ? text : ""));
 }
+
+void BackendUnsupported(const char* what) {
+    // A test must stop at the first call the layer would only pretend to make.
+    std::fprintf(stderr, "headless backend: unsupported call: %s\n", what);
+    std::abort();
+}

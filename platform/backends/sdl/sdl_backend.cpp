@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,10 @@ struct SdlBackend {
     // Characters of a text event not yet handed out, one event each, and the surface they were typed into.
     std::string pendingText;
     int pendingTextSurface;
+    std::set<std::string> unsupportedSaid;  // the calls the layer does not support that the program met
 };
 
-SdlBackend backend = {false, 0, 1, 0, {}, {}, 0, {}, -1};
+SdlBackend backend = {false, 0, 1, 0, {}, {}, 0, {}, -1, {}};
 
 // The layer looks for input several times each time it wakes, and every SDL pump reads the display connection
 // with a system call or more: within this long the events SDL already holds are answer enough.
@@ -540,5 +542,12 @@ void BackendShowMessage(const char* caption, const char* text) {
     }
     if (!shown) {
         std::fprintf(stderr, "%s: %s\n", caption, text);
+    }
+}
+
+void BackendUnsupported(const char* what) {
+    // The game goes on without the call; once is enough for anyone looking for it.
+    if (backend.unsupportedSaid.insert(what).second) {
+        std::fprintf(stderr, "gravola: unsupported call, not done: %s\n", what);
     }
 }
