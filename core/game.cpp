@@ -126,6 +126,7 @@ void GameTick() {
         SpawnPiece(game.nextPiece);
         game.nextPiece = RandomTemplate();
     }
+    // [quirk lock-erase-hint] After a lock this partial-erase hint replaces the full erase a row removal asked for.
     game.fullErase = false;
     RequestRepaint();
 }

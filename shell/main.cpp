@@ -19,6 +19,8 @@ static bool CheckPlatform() {
     case VER_PLATFORM_WIN32_WINDOWS:
         return true;
     case VER_PLATFORM_WIN32_NT:
+        // [quirk nt-warning-text] The warning's words, spelling and all, are the program's own and stay letter for
+        // letter.
         MessageBoxA(nullptr,
                     "I'l have this program not tested at computer with OS WINDOWS NT so i dont know, "
                     "if it will work here correctly",

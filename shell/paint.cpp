@@ -142,6 +142,8 @@ void PaintGameWindow() {
     EndPaint(mainWindow, &paint);
     game.fullErase = true;
 
+    // [quirk status-after-endpaint] The status line and the well's frame go on after EndPaint, through the context that
+    // covers the whole client area.
     DrawStatusLine(dc);
     FrameRect(dc, &kWellRect, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));  // last, over the outer cells
     ReleaseDC(mainWindow, dc);

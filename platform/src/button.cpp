@@ -66,9 +66,10 @@ UINT TextFormat(DWORD style) {
     return format;
 }
 
-// Where the text goes in the client area. As Wine does it, the rectangle DT_CALCRECT gives, which DT_VCENTER has
-// already moved down by half the spare rows, is centred in the client area and the text centred in it once more:
-// the two halvings put the text one row higher than a single DT_VCENTER when the height is a multiple of four.
+// [quirk button-text-place] Where the text goes in the client area. As Wine does it, the rectangle DT_CALCRECT
+// gives, which DT_VCENTER has already moved down by half the spare rows, is centred in the client area and the text
+// centred in it once more: the two halvings put the text one row higher than a single DT_VCENTER when the height is
+// a multiple of four.
 RECT TextPlace(HWND button, HDC dc, const char* text, int length, UINT format) {
     RECT client;
     GetClientRect(button, &client);
@@ -136,8 +137,8 @@ void PaintButton(HWND button, HDC dc) {
     }
 
     if (state.focused) {
-        // The focus rectangle is every other pixel, inverted. Wine's dots run from its top-right corner, so in a
-        // rectangle of even width the top-left corner is left out.
+        // [quirk focus-dots] The focus rectangle is every other pixel, inverted. Wine's dots run from its top-right
+        // corner, so in a rectangle of even width the top-left corner is left out.
         const int lastColumn = focusRect.right - 1;
         for (int y = focusRect.top; y < focusRect.bottom; ++y) {
             for (int x = focusRect.left; x < focusRect.right; ++x) {

@@ -19,8 +19,8 @@ namespace {
 constexpr const char* kFontFolder = "/usr/share/wine/fonts";
 constexpr const char* kFontPackage = "fonts-wine";
 
-// What the platform reports for each face beyond what FreeType reads from the strike, as measured under Wine
-// with these very files: the em height behind tmInternalLeading, the widths, and the character drawn for the
+// [quirk face-metrics] What the platform reports for each face beyond what FreeType reads from the strike, as measured
+// under Wine with these very files: the em height behind tmInternalLeading, the widths, and the character drawn for the
 // bytes below the first one the face has (0x20).
 struct FaceFile {
     const char* file;

@@ -86,7 +86,7 @@ IconImage ScaledIconImage(const IconImage& source, int size) {
 namespace {
 
 // The system's application icon (IDI_APPLICATION), drawn plainly: a white window with a dark blue caption.
-// A deliberate departure: Wine's is a shaded picture; the program never shows this one.
+// [departure application-icon] Wine's is a shaded picture; the program never shows this one.
 IconImage PlainApplicationIcon() {
     IconImage icon{kIconSize, kIconSize, std::vector<std::uint32_t>(kIconSize * kIconSize, 0)};
     constexpr int left = 2, top = 4, right = 29, bottom = 27;  // the window's outline, inclusive
@@ -290,7 +290,8 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
     // Every instance is the program's: the layer runs one module, whose resources are the embedded ones.
     IconImage image;
     if (!LoadIconImage(name, kIconSize, &image)) {
-        // Wine answers a missing program icon with the type's error, though the file has icon groups.
+        // [quirk icon-errors] Wine answers a missing program icon with the type's error, though the file has icon
+        // groups.
         SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
         return nullptr;
     }
@@ -310,8 +311,8 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
 }
 
 BOOL DestroyIcon(HICON icon) {
-    // Shared icons outlive a DestroyIcon: the call succeeds and the handle stays good. A handle that is
-    // none fails with the last error left as it was, both as measured under Wine.
+    // [quirk shared-icons] Shared icons outlive a DestroyIcon: the call succeeds and the handle stays good. A handle
+    // that is none fails with the last error left as it was, both as measured under Wine.
     return SlotOfHandle(icon) ? TRUE : FALSE;
 }
 

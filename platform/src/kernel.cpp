@@ -41,7 +41,8 @@ HMODULE GetModuleHandleA(LPCSTR moduleName) {
     return moduleName ? nullptr : reinterpret_cast<HMODULE>(0x400000);
 }
 
-// The platform says it is Windows 98 Second Edition, the family this program trusts, so it shows no warning.
+// [quirk version-98] The platform says it is Windows 98 Second Edition, the family this program trusts, so it shows no
+// warning.
 BOOL GetVersionExA(OSVERSIONINFOA* version) {
     constexpr DWORD kExtendedSize = 156;  // OSVERSIONINFOEXA: its extra fields stay zero, as the 9x family leaves them
     if (!version || (version->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA) && version->dwOSVersionInfoSize != kExtendedSize)) {

@@ -38,8 +38,8 @@ constexpr UINT kStateBits = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | M
 constexpr UINT kTypeBits = MF_BITMAP | MF_OWNERDRAW | MFT_RADIOCHECK | MF_SEPARATOR | MF_MENUBARBREAK | MF_MENUBREAK |
                            MFT_RIGHTORDER | MF_RIGHTJUSTIFY;
 
-// Measured under Wine (win98): bar items are their text's width plus 6 pixels on each side, 18 rows high
-// below one row of bar; pop-up items are 16 rows, their text 15 pixels in, with 15 pixels after the widest
+// [quirk menu-metrics] Measured under Wine (win98): bar items are their text's width plus 6 pixels on each side, 18
+// rows high below one row of bar; pop-up items are 16 rows, their text 15 pixels in, with 15 pixels after the widest
 // text; the pop-up has a 1-pixel frame and 2 pixels of margin inside it.
 constexpr int kBarItemPadding = 6;
 constexpr int kBarItemTop = 1;
@@ -49,7 +49,8 @@ constexpr int kPopupTextRight = 15;
 constexpr int kPopupInset = 3;
 // Not seen in this program's menus, so not measured: half an item, with the classic etched line.
 constexpr int kPopupSeparatorHeight = kPopupItemHeight / 2;
-// Wine draws grayed menu text in this fixed grey, whatever COLOR_GRAYTEXT says, and without an embossed copy.
+// [quirk grayed-menu-text] Wine draws grayed menu text in this fixed grey, whatever COLOR_GRAYTEXT says, and without an
+// embossed copy.
 constexpr COLORREF kGrayedText = 0x808080;
 
 Menu* MenuFromHandle(HMENU menu) {
@@ -122,8 +123,8 @@ int TextWidth(const std::string& text) {
     return TextWidthInFace(FACE_MS_SANS_SERIF, shown.data(), static_cast<int>(shown.size()));
 }
 
-// The bar's items as framebuffer rectangles. One line only: the program's window is wide enough for its
-// four items, so items that would not fit are not wrapped to a second line as Windows would.
+// [departure menu-bar-one-line] The bar's items as framebuffer rectangles. One line only: the program's window is wide
+// enough for its four items, so items that would not fit are not wrapped to a second line as Windows would.
 std::vector<RECT> LayOutBar(const Menu& menu, int width) {
     std::vector<RECT> rects;
     int x = 0;
@@ -227,8 +228,8 @@ void DrawPopup() {
     const RECT whole = {0, 0, size.cx, size.cy};
     HDC dc = OpenMenuDC(&pixels, whole);
     DeviceContext* context = DeviceContextFromHandle(dc);
-    // Wine's pop-up under the win98 version, in the classic colours as in its own: a flat frame in the shadow
-    // colour around the menu colour, without the white and grey inner ring of a raised edge.
+    // [quirk flat-popup-frame] Wine's pop-up under the win98 version, in the classic colours as in its own: a flat
+    // frame in the shadow colour around the menu colour, without the white and grey inner ring of a raised edge.
     FillLogicalRect(context, whole, GetSysColor(COLOR_BTNSHADOW));
     FillLogicalRect(context, {1, 1, size.cx - 1, size.cy - 1}, GetSysColor(COLOR_MENU));
     for (std::size_t index = 0; index < popup->items.size(); ++index) {
@@ -312,7 +313,8 @@ void SelectBarItem(int index) {
 
 void Choose(const MenuItem& item) {
     if (item.popup) return;  // pop-ups inside pop-ups are not opened: the program's menu has none
-    // A grayed item ends the loop without a command, as Wine does for Enter or a mnemonic on one.
+    // [quirk grayed-item-ends-menu] A grayed item ends the loop without a command, as Wine does for Enter or a mnemonic
+    // on one.
     if (Available(item)) {
         tracking.chosen = item.id;
         tracking.commandChosen = true;
@@ -369,7 +371,8 @@ void KeyDown(const MSG& message) {
         if (popup) {
             SelectPopupItem(NextPopupItem(*popup, tracking.popupSelection, message.wParam == VK_DOWN ? 1 : -1));
         } else if (SelectedBarItem().popup && Available(SelectedBarItem())) {
-            OpenPopup(true);  // Up opens the pop-up as Down does, at its first item, as Wine does
+            // [quirk up-opens-popup] Up opens the pop-up as Down does, at its first item, as Wine does
+            OpenPopup(true);
         }
         return;
     case VK_RETURN:
@@ -481,7 +484,8 @@ void Mouse(const MSG& message) {
         const int pressed = tracking.pressedItem;
         tracking.pressedItem = -1;
         const Menu* bar = MenuFromHandle(tracking.bar);
-        // A grayed item under the button is not chosen, and the menu stays open, as under Wine.
+        // [quirk grayed-item-click] A grayed item under the button is not chosen, and the menu stays open, as under
+        // Wine.
         if (hit == HIT_BAR_ITEM && index == pressed && Available(bar->items[static_cast<std::size_t>(index)]))
             Choose(bar->items[static_cast<std::size_t>(index)]);
         if (hit == HIT_POPUP_ITEM) {
@@ -716,7 +720,7 @@ void TrackMenuBarFromMouse(HWND window, POINT pixel) {
     if (GetActiveWindow() != window) SetActiveWindow(window);  // a click on the bar activates its window
     Begin(window, bar);
     int index = -1;
-    // A click between items opens nothing and closes the menu at once, as under Wine.
+    // [quirk click-between-items] A click between items opens nothing and closes the menu at once, as under Wine.
     if (HitTest(pixel, &index) == HIT_BAR_ITEM)
         PressBarItem(index);
     else

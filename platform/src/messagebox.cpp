@@ -6,7 +6,8 @@
 #include "unsupported_internal.h"
 
 int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
-    // The box has the one OK button the backend shows (its icon is left out); other buttons are not offered.
+    // [departure message-box] The box is the backend's: it is modal to no owner, shows no icon and has one OK button;
+    // other buttons are not offered.
     constexpr UINT kButtons = 0x0000000F;  // MB_TYPEMASK
     if ((type & kButtons) != MB_OK) {
         Unsupported("MessageBoxA buttons", type & kButtons);

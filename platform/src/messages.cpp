@@ -12,7 +12,7 @@
 
 namespace {
 
-// Window timers follow the clock of the Windows 95/98 family: 18.2 ticks a second.
+// [quirk timer-ticks] Window timers follow the clock of the Windows 95/98 family: 18.2 ticks a second.
 constexpr std::uint64_t kTickMicroseconds = 54925;
 
 struct Timer {
@@ -29,7 +29,8 @@ std::deque<MSG> postedMessages;
 std::deque<MSG> inputMessages;
 bool quitPosted;
 int quitCode;
-UINT_PTR nextThreadTimerId = 32767;  // timers without a window get ids counting down from here, as Wine gives them
+// [quirk thread-timer-ids] Timers without a window get ids counting down from here, as Wine gives them
+UINT_PTR nextThreadTimerId = 32767;
 BYTE keyState[256];            // as of the last input message taken: 0x80 down, 0x01 toggled
 bool keyDownAtDesktop[256];    // as the backend reported, ahead of the queue
 unsigned char typedCharacter[256];  // the character each key typed at its latest press

@@ -277,7 +277,8 @@ BOOL PlaySoundA(LPCSTR sound, HMODULE, DWORD flags) {
         Unsupported("PlaySoundA flags", flags & kUnsupportedFlags);
         return FALSE;
     }
-    // There is no registry of sound aliases, so an alias is never found, and like a missing file plays the default.
+    // [departure sound-aliases] There is no registry of sound aliases, so an alias is never found, and like a missing
+    // file plays the default.
     const bool named = !(flags & SND_ALIAS) || (flags & SND_FILENAME);
     if (const int cue = named ? CueSound(sound) : -1; cue >= 0) {
         BackendPlayLoadedSound(cue);

@@ -112,5 +112,6 @@ void BaseUnitsOfFace(int face, int* baseX, int* baseY) {
     *baseY = MetricsOfFace(face).height;
 }
 
-// The dialog units of the system font, which no dialog of this program uses (as measured under Wine).
+// [quirk system-font-units] The dialog units of the system font, which no dialog of this program uses (as measured
+// under Wine).
 LONG GetDialogBaseUnits() { return MAKELONG(7, 16); }

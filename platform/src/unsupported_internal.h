@@ -5,8 +5,8 @@
 
 #include "backend.h"
 
-// A call the layer does not support: a test on the headless backend stops at its first use, and the program on the
-// desktop says so once, after which the caller returns the call's Windows failure value.
+// [departure unsupported-calls] A call the layer does not support: a test on the headless backend stops at its first
+// use, and the program on the desktop says so once, after which the caller returns the call's Windows failure value.
 inline void Unsupported(const char* what) { BackendUnsupported(what); }
 // The same, naming the value the layer does not know, as in "GetSystemMetrics index 75".
 inline void Unsupported(const char* call, long long value) {

@@ -409,5 +409,5 @@ BOOL SetWindowTextA(HWND window, LPCSTR text) {
     return SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0;
 }
 
-
-BOOL MessageBeep(UINT) { return TRUE; }  // the classic beep is not played; the layer has no system sounds
+// [departure message-beep] The classic beep is not played; the layer has no system sounds
+BOOL MessageBeep(UINT) { return TRUE; }

@@ -1,4 +1,4 @@
-// The whole-number scale at which the SDL backend shows every surface.
+// [departure whole-number-scale] The whole-number scale at which the SDL backend shows every surface.
 #pragma once
 
 // The largest factor that keeps the main window within two thirds of the usable screen height, at least 1.

@@ -33,11 +33,13 @@ bool X11WindowOf(SDL_Window* window, X11Window* out) {
     return true;
 }
 
-// The frame offers what the caption's buttons do, as Wine's hints for the same styles were measured to: the
-// main window 0x2c functions and 0x3a decorations, and while it waits for its dialog 0x04, moving only.
+// [quirk motif-hints] The frame offers what the caption's buttons do, as Wine's hints for the same styles were measured
+// to: the main window 0x2c functions and 0x3a decorations, and while it waits for its dialog 0x04, moving only.
 void SetMotifHints(const X11Window& x11, const SurfaceFrame& frame, bool enabled) {
     unsigned long functions = kFunctionMove;
     unsigned long decorations = kDecorBorder | kDecorTitle;
+    // [departure dialog-close-function] Wine lets the desktop close a dialog that has no system menu (0x24); Windows
+    // shows no close box there, so such a dialog may only be moved.
     if (frame.closeBox) {
         functions |= kFunctionClose;
         decorations |= kDecorMenu;
@@ -50,8 +52,6 @@ void SetMotifHints(const X11Window& x11, const SurfaceFrame& frame, bool enabled
         functions |= kFunctionMaximize;
         decorations |= kDecorMaximize;
     }
-    // A departure from Wine, which lets the desktop close a dialog that has no system menu: Windows shows no
-    // close box there.
     if (!enabled) functions = kFunctionMove;
     const long hints[5] = {static_cast<long>(kHintsFunctions | kHintsDecorations), static_cast<long>(functions),
                            static_cast<long>(decorations), 0, 0};
