@@ -661,6 +661,20 @@ BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOA* inf
     return TRUE;
 }
 
+// On the screen: an item of the window's bar, or of the pop-up the menu loop shows now; a pop-up not shown has none.
+BOOL GetMenuItemRect(HWND window, HMENU menu, UINT item, LPRECT rect) {
+    const Menu* record = MenuFromHandle(menu);
+    if (!record || !rect || item >= record->items.size()) return FALSE;
+    const bool shownPopup = menu == OpenPopupMenu() && !Cancelled();
+    WindowRecord* owner = WindowFromHandle(shownPopup ? tracking.window : window);
+    if (!owner || (!shownPopup && owner->menu != menu)) return FALSE;
+    SIZE size;
+    *rect = shownPopup ? LayOutPopup(*record, &size)[item] : LayOutBar(*record, owner->pixels.width)[item];
+    if (shownPopup) OffsetRect(rect, tracking.popupAt.x, tracking.popupAt.y);
+    OffsetRect(rect, owner->client.left, owner->client.top - owner->menuBarHeight);
+    return TRUE;
+}
+
 BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable) {
     MenuItem* found = FindItem(menu, item, enable & MF_BYPOSITION);
     if (!found) return -1;
