@@ -240,6 +240,8 @@ LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             SetDialogFocus(dialog, GetNextDlgTabItem(dialog, GetFocus(), wParam != 0));
         }
         return 0;
+    case WM_GETFONT:
+        return state ? reinterpret_cast<LRESULT>(state->font) : 0;
     case DM_GETDEFID:
         return state ? MAKELONG(state->defaultId, DC_HASDEFID) : 0;
     case DM_SETDEFID:
@@ -383,8 +385,8 @@ BOOL MapDialogRect(HWND dialog, LPRECT rect) {
     return TRUE;
 }
 
-// The dialog units of the system font, which no dialog of this program uses (as measured under Wine).
-LONG GetDialogBaseUnits() { return MAKELONG(7, 16); }
+// The dialog units of the system font, which no dialog of this program uses (as measured under Wine, win98).
+LONG GetDialogBaseUnits() { return MAKELONG(8, 16); }
 
 int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT) {
     EnsurePlatformStarted();
