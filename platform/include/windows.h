@@ -885,6 +885,7 @@ UINT GetMenuItemID(HMENU menu, int position);
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 int GetMenuStringA(HMENU menu, UINT item, LPSTR text, int size, UINT flags);
 BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOA* info);
+BOOL GetMenuItemRect(HWND window, HMENU menu, UINT item, LPRECT rect);
 BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable);
 BOOL DrawMenuBar(HWND window);
 BOOL DestroyMenu(HMENU menu);

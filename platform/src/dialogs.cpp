@@ -232,6 +232,8 @@ LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             SetDialogFocus(dialog, GetNextDlgTabItem(dialog, GetFocus(), wParam != 0));
         }
         return 0;
+    case WM_GETFONT:
+        return state ? reinterpret_cast<LRESULT>(state->font) : 0;
     case DM_GETDEFID:
         return state ? MAKELONG(state->defaultId, DC_HASDEFID) : 0;
     case DM_SETDEFID:

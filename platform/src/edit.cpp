@@ -11,7 +11,8 @@
 namespace {
 
 constexpr int kDefaultLimit = 30000;  // [quirk edit-limits] EM_GETLIMITTEXT of a new edit box, as Wine answers
-constexpr int kLimitForZero = 0x7FFE; // EM_LIMITTEXT(0) on the Windows 95/98 family
+// [departure edit-limit-zero] EM_LIMITTEXT(0) on the Windows 95/98 family; Wine gives NT's whatever version it says.
+constexpr int kLimitForZero = 0x7FFE;
 // [quirk edit-format-rect] A bitmap face gives an edit box no margins, so its formatting rectangle lies one pixel in
 // from each side: Wine's EM_GETRECT answers 1 0 250 13 for the Name box's 251 x 14 client area in "MS Sans Serif" 8.
 constexpr int kFormatInset = 1;

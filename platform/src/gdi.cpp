@@ -305,7 +305,9 @@ BOOL DeleteObject(HGDIOBJ object) {
     GdiObject* record = GdiObjectFromHandle(object);
     if (!record) return FALSE;
     if (record->stock) return TRUE;  // stock objects live for ever; deleting one is allowed and does nothing
-    if (record->selectedCount > 0) return FALSE;  // as on Windows, an object still selected is not deleted
+    // [departure delete-selected-object] As the 9x family, an object still selected is not deleted; Wine, as NT,
+    // says yes and deletes it once it is deselected.
+    if (record->selectedCount > 0) return FALSE;
     objects.Remove(reinterpret_cast<std::uintptr_t>(object));
     --liveCount;
     return TRUE;

@@ -39,8 +39,10 @@ constexpr UINT kTypeBits = MF_BITMAP | MF_OWNERDRAW | MFT_RADIOCHECK | MF_SEPARA
                            MFT_RIGHTORDER | MF_RIGHTJUSTIFY;
 
 // [quirk menu-metrics] Measured under Wine (win98): bar items are their text's width plus 6 pixels on each side, 18
-// rows high below one row of bar; pop-up items are 16 rows, their text 15 pixels in, with 15 pixels after the widest
-// text; the pop-up has a 1-pixel frame and 2 pixels of margin inside it.
+// rows high below one row of bar; the pop-up has a 1-pixel frame and 2 pixels of margin inside it.
+// [departure popup-item-size] Pop-up items are 16 rows, their text 15 pixels in, with 15 pixels after the widest
+// text (Game's pop-up 58 x 38), as the menu tests hold; the layout probe finds Wine's win98 items 17 rows with the
+// text 17 pixels in (60 x 40). Not settled yet.
 constexpr int kBarItemPadding = 6;
 constexpr int kBarItemTop = 1;
 constexpr int kPopupItemHeight = 16;
@@ -165,6 +167,8 @@ std::vector<RECT> LayOutPopup(const Menu& menu, SIZE* size) {
 }
 
 // An item's text from x, centred in the rows of its rectangle, its mnemonic underlined.
+// [departure bar-text-row] On the bar that puts the baseline on row 13 and the underline on row 15, as the menu tests
+// hold; the layout probe finds Wine's one row lower, in either face. Not settled yet.
 void DrawItemText(HDC dc, const MenuItem& item, int x, const RECT& rect, COLORREF colour) {
     int mnemonic;
     const std::string shown = ShownText(item.text, &mnemonic);
@@ -361,6 +365,8 @@ void KeyDown(const MSG& message) {
         if (!(message.lParam & (1 << 30))) tracking.leaving = true;
         return;
     case VK_LEFT:
+        // [departure no-system-menu] The bar has no system menu for Left to pass through: from the first item it
+        // wraps to the last.
         MoveAlongBar(-1);
         return;
     case VK_RIGHT:
@@ -659,6 +665,20 @@ BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOA* inf
             info->cch = static_cast<UINT>(found->text.size());
         }
     }
+    return TRUE;
+}
+
+// On the screen: an item of the window's bar, or of the pop-up the menu loop shows now; a pop-up not shown has none.
+BOOL GetMenuItemRect(HWND window, HMENU menu, UINT item, LPRECT rect) {
+    const Menu* record = MenuFromHandle(menu);
+    if (!record || !rect || item >= record->items.size()) return FALSE;
+    const bool shownPopup = menu == OpenPopupMenu() && !Cancelled();
+    WindowRecord* owner = WindowFromHandle(shownPopup ? tracking.window : window);
+    if (!owner || (!shownPopup && owner->menu != menu)) return FALSE;
+    SIZE size;
+    *rect = shownPopup ? LayOutPopup(*record, &size)[item] : LayOutBar(*record, owner->pixels.width)[item];
+    if (shownPopup) OffsetRect(rect, tracking.popupAt.x, tracking.popupAt.y);
+    OffsetRect(rect, owner->client.left, owner->client.top - owner->menuBarHeight);
     return TRUE;
 }
 

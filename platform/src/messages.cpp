@@ -225,6 +225,8 @@ bool TakeMessage(MSG* out, HWND window, UINT first, UINT last, bool remove) {
         ExpireTimers();
         for (Timer& timer : timers) {
             if (!timer.ready || !ForWindow(timer.window, window)) continue;
+            // [departure thread-timer-lparam] lParam holds the callback's address, as documented; Wine puts a handle
+            // of its own there. DispatchMessageA calls the callback either way.
             *out = {timer.window, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.procedure), MillisecondsNow(), cursorOnScreen};
             if (remove) timer.ready = false;
             return true;

@@ -149,10 +149,8 @@ HDC BeginPaint(HWND window, LPPAINTSTRUCT paint) {
     SetRectEmpty(&record->update);
     record->eraseOnPaint = false;
     paint->hdc = OpenDeviceContext(window, &TopLevelOf(record)->pixels, ClientOriginInFramebuffer(record), clip);
-    // [departure paint-erase-flag] fErase says TRUE when no erase was pending, where Windows says FALSE; the program
-    // never reads it.
-    paint->fErase = TRUE;
-    if (erase) paint->fErase = SendMessageA(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) == 0;
+    // Only a pending erase that WM_ERASEBKGND left undone is the program's to do, as Wine answers.
+    paint->fErase = erase && SendMessageA(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) == 0;
     return paint->hdc;
 }
 

@@ -10,7 +10,8 @@
 
 namespace {
 
-// The classic colour scheme the desktop draws its controls in.
+// [departure classic-colours] The classic colour scheme the desktop draws its controls in, whatever Wine's prefix
+// has.
 constexpr COLORREF kSystemColours[] = {
     0xC0C0C0,  // COLOR_SCROLLBAR
     0x808000,  // COLOR_BACKGROUND
@@ -113,5 +114,5 @@ void BaseUnitsOfFace(int face, int* baseX, int* baseY) {
 }
 
 // [quirk system-font-units] The dialog units of the system font, which no dialog of this program uses (as measured
-// under Wine).
-LONG GetDialogBaseUnits() { return MAKELONG(7, 16); }
+// under Wine, win98).
+LONG GetDialogBaseUnits() { return MAKELONG(8, 16); }

@@ -193,7 +193,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     record.handle = handle;
     record.windowClass = windowClass;
     record.procedure = windowClass->procedure;
-    record.text = windowName && !IS_INTRESOURCE(windowName) ? windowName : "";  // an icon static names a resource
+    // [departure icon-static-text] An icon static names a resource and keeps no text; Wine keeps the number's bytes.
+    record.text = windowName && !IS_INTRESOURCE(windowName) ? windowName : "";
     record.style = (style & ~WS_VISIBLE) | (child ? 0 : WS_CLIPSIBLINGS);
     if (!child && (style & WS_CAPTION) == WS_CAPTION) exStyle |= WS_EX_WINDOWEDGE;
     record.exStyle = exStyle;
@@ -226,6 +227,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     CREATESTRUCTA create = {parameter, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
                             windowName, className, exStyle};
     const LPARAM createParameter = reinterpret_cast<LPARAM>(&create);
+    // [departure window-messages] A window is sent what a program of this kind handles: no non-client, icon,
+    // palette, application-activation or input-method messages.
     if (!SendMessageA(handle, WM_NCCREATE, 0, createParameter) || SendMessageA(handle, WM_CREATE, 0, createParameter) == -1) {
         DestroyWindow(handle);
         return nullptr;
