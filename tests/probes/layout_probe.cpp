@@ -470,19 +470,34 @@ static int ShownTextWidth(HDC dc, const char* text) {
     return extent.cx;
 }
 
-// Where a menu item's text lies in its rectangle on the screen: every pixel not in the menu's colour.
-static std::string InkBoxInItem(const RECT& item) {
+// The smallest box around the pixels of area that inked(x, y) holds for, counted from origin, its right and bottom
+// exclusive; -1 -1 0 0 when there are none.
+struct InkExtent {
+    long left, top, right, bottom;
+};
+template <typename Inked>
+static InkExtent InkBox(const RECT& area, POINT origin, Inked inked) {
     long left = -1, right = -1, top = -1, bottom = -1;
-    for (LONG y = item.top; y < item.bottom; ++y) {
-        for (LONG x = item.left; x < item.right; ++x) {
-            if (ProbeScreenPixel({x, y}) == GetSysColor(COLOR_MENU)) continue;
-            if (left < 0 || x - item.left < left) left = x - item.left;
-            if (x - item.left > right) right = x - item.left;
-            if (top < 0) top = y - item.top;
-            bottom = y - item.top;
+    for (LONG y = area.top; y < area.bottom; ++y) {
+        for (LONG x = area.left; x < area.right; ++x) {
+            if (!inked(x, y)) continue;
+            if (left < 0 || x - origin.x < left) left = x - origin.x;
+            if (x - origin.x > right) right = x - origin.x;
+            if (top < 0) top = y - origin.y;
+            bottom = y - origin.y;
         }
     }
-    return Format("%ld %ld %ld %ld (exclusive)", left, top, right + 1, bottom + 1);
+    return {left, top, right + 1, bottom + 1};
+}
+
+static std::string InkBoxText(const InkExtent& box) {
+    return Format("%ld %ld %ld %ld (exclusive)", box.left, box.top, box.right, box.bottom);
+}
+
+// Where a menu item's text lies in its rectangle on the screen: every pixel not in the menu's colour.
+static std::string InkBoxInItem(const RECT& item) {
+    return InkBoxText(InkBox(item, {item.left, item.top},
+                             [](LONG x, LONG y) { return ProbeScreenPixel({x, y}) != GetSysColor(COLOR_MENU); }));
 }
 
 // The screen as the probe reads it lines up with the client area: a pixel set through the window's DC shows there.
@@ -819,19 +834,11 @@ static void ButtonFacts(const char* prefix, HWND button) {
     HDC dc = GetDC(button);
     // Inside the edges only the face, the text and the focus dots are drawn, whatever the colour scheme.
     const COLORREF text = GetSysColor(COLOR_BTNTEXT);
-    long left = -1, right = -1, top = -1, bottom = -1;
-    for (int y = 3; y < client.bottom - 3; ++y) {
-        for (int x = 3; x < client.right - 3; ++x) {
-            if (GetPixel(dc, x, y) != text) continue;
-            if (left < 0 || x < left) left = x;
-            if (x > right) right = x;
-            if (top < 0) top = y;
-            bottom = y;
-        }
-    }
+    const RECT inside = {3, 3, client.right - 3, client.bottom - 3};
     char key[160];
     std::snprintf(key, sizeof key, "%s.text_box", prefix);
-    Fact(key, "%ld %ld %ld %ld (exclusive)", left, top, right + 1, bottom + 1);
+    const InkExtent box = InkBox(inside, {0, 0}, [dc, text](LONG x, LONG y) { return GetPixel(dc, x, y) == text; });
+    Fact(key, "%s", InkBoxText(box).c_str());
     const COLORREF dot = GetSysColor(COLOR_BTNFACE) ^ 0xFFFFFF;
     std::snprintf(key, sizeof key, "%s.focus_dots", prefix);
     PixelRows(key, dc, static_cast<int>(client.right), static_cast<int>(client.bottom),
@@ -1426,21 +1433,12 @@ static void DrawingFacts(Sink sink, const char* prefix, HDC dc, int width, int h
         TextOutA(dc, 10, 20, text, static_cast<int>(std::strlen(text)));
         SIZE extent;
         GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &extent);
-        long left = -1, right = -1, top = -1, bottom = -1;
-        for (int y = 0; y < 60; ++y) {
-            for (int x = 0; x < width; ++x) {
-                if (GetPixel(dc, x, y) != RGB(255, 255, 255)) {
-                    if (left < 0 || x < left) left = x;
-                    if (x > right) right = x;
-                    if (top < 0) top = y;
-                    bottom = y;
-                }
-            }
-        }
+        const InkExtent box = InkBox({0, 0, width, 60}, {0, 0},
+                                     [dc](LONG x, LONG y) { return GetPixel(dc, x, y) != RGB(255, 255, 255); });
         char name[96];
         std::snprintf(name, sizeof name, "TextOutA_at_10_20.\"%s\"", text);
-        sink(Key(name), "filled_box=%ld,%ld,%ld,%ld (exclusive) extent=%ld,%ld", left, top, right + 1, bottom + 1,
-             AsLong(extent.cx), AsLong(extent.cy));
+        sink(Key(name), "filled_box=%ld,%ld,%ld,%ld (exclusive) extent=%ld,%ld", box.left, box.top, box.right,
+             box.bottom, AsLong(extent.cx), AsLong(extent.cy));
     }
     SetBkColor(dc, oldBk);
     SetTextColor(dc, oldText);
