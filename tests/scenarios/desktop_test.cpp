@@ -69,7 +69,10 @@ TEST_F(DesktopTest, WithoutAWindowManagerTheMainWindowHasTheKeyboardAgainWhenADi
         ASSERT_TRUE(WaitForWindowGone(dialog)) << "Enter did not close " << dialog << ": it had no keyboard";
     }
     if (!UnderWine()) {
-        EXPECT_EQ(FocusedWindow(), *FindWindowByTitle(kMainTitle)) << "the X keyboard focus is not the main window's";
+        // The dialog's window may be gone a moment before the program hands the keyboard back.
+        const unsigned long main = *FindWindowByTitle(kMainTitle);
+        WaitUntil([&] { return FocusedWindow() == main; }, 5);
+        EXPECT_EQ(FocusedWindow(), main) << "the X keyboard focus is not the main window's";
     }
     EXPECT_TRUE(KeysReachTheGame()) << "after the dialogs closed, Alt+G and N did not start a game";
 }
