@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 
 cores=$(nproc)
 jobs=$((cores < 4 ? cores : 4))

@@ -1,21 +1,42 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, playing and testing need; does nothing when all are there.
+# Installs the Debian 12 packages one purpose needs; does nothing when all are there.
+#
+#   install-deps.sh play | play-wine | test
 set -euo pipefail
 
-packages=(
-    cmake make g++ libgtest-dev googletest        # native build and unit tests
+# Building and playing the native program: its compiler, window, text, faces and the resource compiler.
+play=(
+    cmake make g++ pkg-config
+    binutils-mingw-w64-i686                       # windres, which compiles the resource script for both programs
+    libsdl2-dev libx11-dev libfreetype-dev fonts-wine
+    libwayland-dev                                # asking a Wayland compositor what it offers before SDL does
+)
+# Building gravola.exe and playing it under Wine.
+play_wine=(
+    g++-mingw-w64-i686
+    wine wine32:i386
+)
+# Everything the tests, the benchmarks and the pictures use besides.
+test=(
+    libgtest-dev googletest                       # unit and white-box tests
     clang libclang-rt-14-dev                      # sanitizer build and the fuzz target
-    g++-mingw-w64-i686 binutils-mingw-w64-i686    # the Windows build and its resource compiler
-    wine wine32:i386                              # running the Windows program
-    xvfb x11-utils                                # a headless X server for the Windows tests
+    xvfb x11-utils                                # a headless X server for the scenarios
     openbox                                       # a window manager on that server, for the desktop scenarios
     weston xwayland                               # a Wayland compositor, for starting the native program there
-    libx11-dev libxtst-dev                        # the test driver's X11 access
-    libsdl2-dev libfreetype-dev fonts-wine        # the native program: its window, text and faces
-    libwayland-dev                                # asking a Wayland compositor what it offers before SDL does
+    libxtst-dev                                   # the test driver's X11 input
     desktop-file-utils libpng-dev                 # checking the installed desktop entry and icon pictures
     libbenchmark-dev                              # the paint benchmark of scripts/bench.sh
 )
+
+case ${1:-} in
+play) packages=("${play[@]}") ;;
+play-wine) packages=("${play[@]}" "${play_wine[@]}") ;;
+test) packages=("${play[@]}" "${play_wine[@]}" "${test[@]}") ;;
+*)
+    echo "usage: bash scripts/install-deps.sh play | play-wine | test" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -27,7 +48,7 @@ done
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
 echo "Installing: ${missing[*]}"
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [[ " ${missing[*]} " == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     "${sudo[@]}" dpkg --add-architecture i386
 fi
 "${sudo[@]}" apt-get update -qq

@@ -33,19 +33,20 @@ else
     data_dir=$HOME/.local/share/gravola
 fi
 
-bash scripts/install-deps.sh
+# Only what playing needs: no test library, and Wine and the cross compiler only to play gravola.exe.
+if [[ $mode == native ]]; then
+    bash scripts/install-deps.sh play
+else
+    bash scripts/install-deps.sh play-wine
+fi
 
 cores=$(nproc)
 jobs=$((cores < 4 ? cores : 4))
 
-# The native game is played optimised, from a build of its own; gravola.exe shares the test builds' host tools.
-if [[ $mode == native ]]; then
-    host_build=build/release
-    cmake -S . -B "$host_build" -DCMAKE_BUILD_TYPE=Release
-else
-    host_build=build/native
-    cmake -S . -B "$host_build"
-fi
+# The game is played optimised, from builds of its own without the tests; gravola.exe takes its icon and cues from
+# the native one.
+host_build=build/release
+cmake -S . -B "$host_build" -DCMAKE_BUILD_TYPE=Release -DGRAVOLA_TESTS=OFF
 cues=$source_dir/$host_build/assets
 if [[ $mode == native ]]; then
     echo "== Building the native gravola"
@@ -55,10 +56,10 @@ else
     echo "== Building the host tools (icon and sound cues)"
     cmake --build "$host_build" -j"$jobs" --target gravola_assets
     echo "== Building gravola.exe"
-    cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-        -DGRAVOLA_HOST_BUILD="$source_dir/build/native"
-    cmake --build build/windows -j"$jobs" --target gravola
-    program=$source_dir/build/windows/shell/gravola.exe
+    cmake -S . -B build/windows-release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
+        -DGRAVOLA_TESTS=OFF -DGRAVOLA_HOST_BUILD="$source_dir/$host_build"
+    cmake --build build/windows-release -j"$jobs" --target gravola
+    program=$source_dir/build/windows-release/shell/gravola.exe
 fi
 if [[ ! -f $program ]]; then
     echo "play.sh: the build made no $program" >&2

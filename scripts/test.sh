@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 
 cores=$(nproc)
 jobs=$((cores < 8 ? cores : 8))      # parallel, but leave room on a big machine
