@@ -23,21 +23,22 @@ windows=build/package-windows
 dist=dist
 mkdir -p "$dist"
 
-# Debian's hardening flags, all of them; the prefix map keeps this folder's path out of the programs.
+# Debian's hardening flags, all of them; the prefix map keeps this folder's path out of the programs. CMake takes
+# CXXFLAGS and LDFLAGS from the environment only into an empty cache entry, so the entries are emptied first.
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
-export CFLAGS CXXFLAGS LDFLAGS
-CPPFLAGS_DEB=$CPPFLAGS
+flag_entries=(-U CMAKE_C_FLAGS -U CMAKE_CXX_FLAGS -U CMAKE_EXE_LINKER_FLAGS)
 echo "== Release build, native"
 # Debian keeps the commands of games in /usr/games; the launcher finds the rest relative to itself.
-cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
-    -DCMAKE_CXX_FLAGS="$CPPFLAGS_DEB" -DCMAKE_C_FLAGS="$CPPFLAGS_DEB" >/dev/null
+CFLAGS="$CPPFLAGS $CFLAGS" CXXFLAGS="$CPPFLAGS $CXXFLAGS" LDFLAGS="$LDFLAGS" \
+    cmake "${flag_entries[@]}" -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+    -DCMAKE_INSTALL_BINDIR=games >/dev/null
 cmake --build "$native" -j4 --target gravola gravola_assets gravola_desktop_icons gravola_native_sounds
 
 echo "== Release build, Windows"
-# MinGW's linker stamps the link time into the exe unless told not to.
-env -u CFLAGS -u CXXFLAGS -u LDFLAGS cmake --no-warn-unused-cli -S . -B "$windows" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DGRAVOLA_HOST_BUILD="$root/$native" \
-    -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$root=." -DCMAKE_EXE_LINKER_FLAGS="-Wl,--no-insert-timestamp" >/dev/null
+# MinGW's linker stamps the link time into the exe unless told not to; the toolchain adds its static runtimes.
+CFLAGS="-ffile-prefix-map=$root=." CXXFLAGS="-ffile-prefix-map=$root=." LDFLAGS="-Wl,--no-insert-timestamp" \
+    cmake --no-warn-unused-cli "${flag_entries[@]}" -S . -B "$windows" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DGRAVOLA_HOST_BUILD="$root/$native" >/dev/null
 cmake --build "$windows" -j4 --target gravola
 
 # Gives every file and folder under the tree the epoch's time, as links too.
