@@ -15,7 +15,7 @@ packages=(
     libwayland-dev                                # asking a Wayland compositor what it offers before SDL does
     desktop-file-utils libpng-dev                 # checking the installed desktop entry and icon pictures
     libbenchmark-dev                              # the paint benchmark of scripts/bench.sh
-    dpkg-dev fakeroot lintian appstream zip unzip # scripts/package.sh and the test of what it makes
+    dpkg-dev lintian appstream zip unzip man-db   # scripts/package.sh and the checks of what it makes
 )
 
 missing=()
