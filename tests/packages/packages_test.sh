@@ -124,7 +124,17 @@ else
     else
         [[ $(dpkg-query -W -f='${Status} ${Version}' gravola) == "install ok installed $(dpkg-deb -f "$deb" Version)" ]] ||
             fail "gravola is not installed at the package's version"
-        mapfile -t owned < <(dpkg -L gravola | while read -r path; do [[ -f $path || -L $path ]] && echo "$path"; done)
+        # Each dependency by name, its version left to apt: none may be missing after the install.
+        IFS=',' read -ra needed_list <<<"$(dpkg-deb -f "$deb" Depends)"
+        for needed in "${needed_list[@]}"; do
+            needed=$(echo "$needed" | sed 's/(.*)//; s/ //g')
+            dpkg-query -W -f='${Status}' "$needed" 2>/dev/null | grep -q 'install ok installed' ||
+                fail "the dependency $needed is not installed after apt-get install"
+        done
+        # Its files and links, and the folders of its own name, which no other package shares.
+        mapfile -t owned < <(dpkg -L gravola | while read -r path; do
+            [[ -f $path || -L $path || ( -d $path && ${path##*/} == gravola ) ]] && echo "$path"
+        done)
         [[ ${#owned[@]} -gt 0 ]] || fail "dpkg -L gravola lists no files"
         [[ $(PATH=$user_path command -v gravola) == /usr/games/gravola ]] ||
             fail "gravola on a player's PATH is \"$(PATH=$user_path command -v gravola)\", not /usr/games/gravola"
