@@ -26,6 +26,7 @@ test=(
     libxtst-dev                                   # the test driver's X11 input
     desktop-file-utils libpng-dev                 # checking the installed desktop entry and icon pictures
     libbenchmark-dev                              # the paint benchmark of scripts/bench.sh
+    dpkg-dev lintian appstream zip unzip man-db   # scripts/package.sh and the checks of what it makes
 )
 
 case ${1:-} in

@@ -24,3 +24,6 @@ cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
     -DGRAVOLA_HOST_BUILD="$PWD/build/native" -DGRAVOLA_WERROR=ON
 cmake --build build/windows -j"$jobs"
 bash tests/wine/session.sh ctest --test-dir build/windows -j"$wine_jobs" --output-on-failure
+
+echo "== Packages: the .deb installed, played and purged, the Windows zip under Wine, the same bytes twice"
+bash tests/packages/packages_test.sh build/native build/windows

@@ -28,6 +28,8 @@ expected=(
     libexec/gravola/gravola
     share/applications/gravola.desktop
     share/gravola/aha.wav share/gravola/dn.wav share/gravola/down.wav share/gravola/end.wav
+    share/man/man6/gravola.6
+    share/metainfo/org.example.gravola.metainfo.xml
 )
 for size in "${icon_sizes[@]}"; do expected+=("share/icons/hicolor/${size}x${size}/apps/gravola.png"); done
 expected_list=$(printf '%s\n' "${expected[@]}" | sort)

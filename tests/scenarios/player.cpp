@@ -362,14 +362,26 @@ std::string MakeWorkDir(const std::string& iniContent) {
     return pattern;
 }
 
+// The folder the program keeps its files in, with gravola.ini of this content unless it is empty.
+static void SetFilesDir(Program& program, const std::string& iniContent) {
+    const char* playerFolder = RequiredEnvironment("GRAVOLA_PLAYER_FOLDER");
+    program.filesDir = playerFolder ? playerFolder : program.workDir;
+    if (playerFolder && !iniContent.empty()) {
+        std::error_code ignored;
+        fs::create_directories(playerFolder, ignored);
+        std::ofstream(program.filesDir + "/gravola.ini", std::ios::binary) << iniContent;
+    }
+}
+
 Program StartWindowsProgram(const std::string& iniContent) {
     Program program;
     const char* exe = RequiredEnvironment("GRAVOLA_EXE");
     if (!exe || !RequiredEnvironment("GRAVOLA_INSPECT")) return program;
     program.workDir = MakeWorkDir(iniContent);
     if (program.workDir.empty()) return program;
+    SetFilesDir(program, iniContent);
     // Through the inspector, which reports the exit code and whose end takes the program along.
-    program.pid = Spawn(UnderInspector(WindowsPathOf(exe), {}), program.workDir, program.workDir + "/" + kOutputFile);
+    program.pid = Spawn(UnderInspector(WindowsPathOf(exe), {}), program.filesDir, program.workDir + "/" + kOutputFile);
     return program;
 }
 
@@ -378,6 +390,7 @@ Program StartNativeProgram(const std::string& path, const std::string& iniConten
     program.underWine = false;
     program.workDir = MakeWorkDir(iniContent);
     if (program.workDir.empty()) return program;
+    SetFilesDir(program, iniContent);
     program.pid = Spawn({path}, program.workDir, program.workDir + "/" + kOutputFile,
                         {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
     return program;
@@ -423,10 +436,10 @@ void StopProgram(Program& program) {
     }
 }
 
-std::string ProgramOutput(const Program& program) { return ReadWorkFile(program, kOutputFile); }
+std::string ProgramOutput(const Program& program) { return ReadFile(program.workDir + "/" + kOutputFile); }
 
 std::string ReadWorkFile(const Program& program, const std::string& name) {
-    return ReadFile(program.workDir + "/" + name);
+    return ReadFile(program.filesDir + "/" + name);
 }
 
 std::string Inspect(const std::vector<std::string>& arguments) {

@@ -98,6 +98,9 @@ struct Program {
     pid_t pid = -1;
     bool underWine = true;
     std::string workDir;
+    // Where the program keeps gravola.ini: workDir, or GRAVOLA_PLAYER_FOLDER when an installed program keeps it in
+    // a folder of its own (the launcher's per-user folder, the folder a zip was unpacked into).
+    std::string filesDir;
     bool exited = false;
     int exitCode = -1;   // -1 when none was reported
     int exitSignal = 0;  // the signal that ended the process (under Wine, the inspector's), if one did
@@ -109,7 +112,8 @@ bool SetWindowsVersion(const std::string& version);
 // empty; "" when it cannot be made.
 std::string MakeWorkDir(const std::string& iniContent);
 // Each writes gravola.ini with this content first, unless it is empty. The exe is GRAVOLA_EXE, run through
-// GRAVOLA_INSPECT; the native program runs on DISPLAY through SDL's X11 driver, with no sound device.
+// GRAVOLA_INSPECT, in GRAVOLA_PLAYER_FOLDER when that is set; the native program runs on DISPLAY through SDL's X11
+// driver, with no sound device.
 Program StartWindowsProgram(const std::string& iniContent);
 Program StartNativeProgram(const std::string& path, const std::string& iniContent);
 // True once the program has ended; records its exit code.
@@ -118,6 +122,7 @@ bool HasExited(Program& program);
 void StopProgram(Program& program);
 // What the program (under Wine: Wine and the inspector) printed.
 std::string ProgramOutput(const Program& program);
+// A file of the program's folder, filesDir.
 std::string ReadWorkFile(const Program& program, const std::string& name);
 
 // Runs the Windows inspector (inspect.exe) in the same Wine session; its answer, or "" on failure.

@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# What a player downloads, as a player gets it: scripts/package.sh makes the same bytes twice; the Debian package
+# passes lintian, installs with its dependencies, plays from PATH keeping its record in the player's folder and
+# purges to the last file, leaving the record; the Windows zip, unpacked anywhere, plays under Wine and keeps its
+# record beside gravola.exe. The machine ends with the packages it had.
+# Usage: packages_test.sh <native build dir> <Windows build dir>   (run from the top of the tree)
+set -uo pipefail
+root=$PWD
+native_build=$(readlink -f "$1")
+windows_build=$(readlink -f "$2")
+driver=$native_build/tests/scenarios/gravola_scenarios
+inspect=$windows_build/tests/scenarios/inspect.exe
+
+work=$(mktemp -d)
+installed_here=no
+packages_before=""
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo -n)
+apt_get() {
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -y -qq -o DPkg::Lock::Timeout=300 "$@"
+}
+installed_packages() {
+    dpkg-query -W -f='${db:Status-Abbrev} ${binary:Package}\n' | awk '$1 == "ii" { print $2 }' | sort
+}
+# Whatever the install brought in goes again, gravola first; what the machine had stays.
+restore_machine() {
+    [[ $installed_here == yes ]] || return 0
+    installed_here=no
+    local added
+    added=$(comm -13 <(echo "$packages_before") <(installed_packages))
+    if [[ -n $added ]]; then
+        # shellcheck disable=SC2086
+        apt_get purge $added >"$work/restore.log" 2>&1 || { cat "$work/restore.log"; fail "could not purge $added"; }
+    fi
+    [[ -z $(comm -3 <(echo "$packages_before") <(installed_packages)) ]] ||
+        fail "the machine's packages differ from before the test: $(comm -3 <(echo "$packages_before") <(installed_packages) | tr '\n' ' ')"
+}
+cleanup() {
+    restore_machine
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Runs one scenario of the black-box driver with the given settings (before the driver, through env, or through
+# a session wrapper as its first words); fails unless exactly that one passed.
+run_scenario() {
+    local scenario=$1
+    shift
+    local log=$work/scenario-$scenario.log
+    "$@" "$driver" --gtest_filter="$scenario" >"$log" 2>&1
+    local rc=$?
+    if [[ $rc -ne 0 ]] || ! grep -q '^\[  PASSED  \] 1 test\.' "$log" || grep -q '^\[  SKIPPED \]' "$log"; then
+        cat "$log"
+        fail "the scenario $scenario did not pass (exit code $rc)"
+        return 1
+    fi
+}
+
+# Says which files under the folder name this tree's path: a build path kept inside an archive.
+expect_no_build_path() {
+    local what=$1 folder=$2 found
+    found=$(grep -rlF "$root" "$folder")
+    [[ -z $found ]] || fail "$what: the build path $root is inside $(echo "$found" | tr '\n' ' ')"
+}
+
+# --- Twice the same bytes.
+if ! bash scripts/package.sh >"$work/package-1.log" 2>&1; then
+    cat "$work/package-1.log"
+    echo "FAIL: scripts/package.sh did not finish"
+    exit 1
+fi
+deb=$(echo dist/gravola_*_amd64.deb)
+zip=$(echo dist/gravola-*-win32.zip)
+[[ -f $deb && -f $zip ]] || { echo "FAIL: package.sh made no .deb or no win32 .zip in dist/: $(ls dist)"; exit 1; }
+archives=("$deb" "$zip")
+[[ -f $(echo dist/gravola-*-web.zip) ]] && archives+=("$(echo dist/gravola-*-web.zip)")
+mkdir "$work/first"
+cp "${archives[@]}" "$work/first/"
+sleep 1  # a stamp taken from the clock would differ now
+# Linked again, so that a time the linker writes into a program shows too.
+rm -f build/package-native/gravola build/package-windows/shell/gravola.exe
+bash scripts/package.sh >"$work/package-2.log" 2>&1 || { cat "$work/package-2.log"; fail "the second package.sh failed"; }
+for archive in "${archives[@]}"; do
+    cmp -s "$work/first/${archive#dist/}" "$archive" || fail "$archive differs from the first run's: $(cmp "$work/first/${archive#dist/}" "$archive" 2>&1)"
+done
+listed=$(cut -d' ' -f3 dist/SHA256SUMS | sort)
+[[ $listed == "$(printf '%s\n' "${archives[@]#dist/}" | sort)" ]] || fail "SHA256SUMS lists [$listed], not the archives"
+(cd dist && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the archives"
+
+# --- The Debian package as a file.
+lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian reports an error"; }
+grep '^E:' "$work/lintian.log" && fail "lintian reports errors"
+dpkg-deb -x "$deb" "$work/deb"
+expect_no_build_path "the .deb" "$work/deb"
+report=$(appstreamcli validate --no-net "$work"/deb/usr/share/metainfo/*.metainfo.xml 2>&1) ||
+    fail "appstreamcli refuses the metainfo: $report"
+report=$(desktop-file-validate "$work/deb/usr/share/applications/gravola.desktop" 2>&1)
+[[ $? -eq 0 && -z $report ]] || fail "desktop-file-validate finds fault with the desktop entry: $report"
+report=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$work/deb/usr/share/man/man6/gravola.6.gz" 2>&1 >/dev/null)
+[[ -z $report ]] || fail "man warns about the manual page: $report"
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libsdl2-2.0-0 libfreetype6 fonts-wine; do
+    [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends [$depends] does not name $needed"
+done
+
+# --- Installed, played from PATH, purged.
+user_path=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games  # Debian's for a user, as /etc/profile sets it
+if [[ ${#sudo[@]} -gt 0 ]] && ! sudo -n true 2>/dev/null; then
+    echo "skipped installing the .deb: neither root nor a password-less sudo"
+elif dpkg-query -W -f='${Status}' gravola 2>/dev/null | grep -q 'installed'; then
+    echo "skipped installing the .deb: a gravola package is installed already, and this test would replace it"
+else
+    packages_before=$(installed_packages)
+    installed_here=yes
+    if ! apt_get install "./$deb" >"$work/install.log" 2>&1; then
+        cat "$work/install.log"
+        fail "apt-get install ./$deb failed"
+    else
+        [[ $(dpkg-query -W -f='${Status} ${Version}' gravola) == "install ok installed $(dpkg-deb -f "$deb" Version)" ]] ||
+            fail "gravola is not installed at the package's version"
+        # Each dependency by name, its version left to apt: none may be missing after the install.
+        IFS=',' read -ra needed_list <<<"$(dpkg-deb -f "$deb" Depends)"
+        for needed in "${needed_list[@]}"; do
+            needed=$(echo "$needed" | sed 's/(.*)//; s/ //g')
+            dpkg-query -W -f='${Status}' "$needed" 2>/dev/null | grep -q 'install ok installed' ||
+                fail "the dependency $needed is not installed after apt-get install"
+        done
+        # Its files and links, and the folders of its own name, which no other package shares.
+        mapfile -t owned < <(dpkg -L gravola | while read -r path; do
+            [[ -f $path || -L $path || ( -d $path && ${path##*/} == gravola ) ]] && echo "$path"
+        done)
+        [[ ${#owned[@]} -gt 0 ]] || fail "dpkg -L gravola lists no files"
+        [[ $(PATH=$user_path command -v gravola) == /usr/games/gravola ]] ||
+            fail "gravola on a player's PATH is \"$(PATH=$user_path command -v gravola)\", not /usr/games/gravola"
+        exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/gravola.desktop)
+        [[ $(PATH=$user_path command -v "${exec_line%% *}") == /usr/games/gravola ]] ||
+            fail "the desktop entry's Exec=$exec_line does not start /usr/games/gravola"
+
+        # As the player starts it: by name, from PATH, with no XDG_DATA_HOME, so the folder is HOME's.
+        home=$work/home
+        folder=$home/.local/share/gravola
+        as_player=(env -u XDG_DATA_HOME HOME="$home" PATH="$user_path" GRAVOLA_TARGET=native GRAVOLA_PROGRAM=gravola
+                   GRAVOLA_PLAYER_FOLDER="$folder" GRAVOLA_ARTIFACTS="$work")
+        run_scenario GravolaTest.UnderWindows98TheFirstPictureShowsAnIdleGameWithoutWarning "${as_player[@]}"
+        for cue in aha.wav dn.wav down.wav end.wav; do
+            cmp -s "/usr/share/gravola/$cue" "$folder/$cue" || fail "the player's folder has no installed cue $cue"
+        done
+        run_scenario GameOverTest.HoldingDownEndsTheGameAndEnterRecordsAnonymous "${as_player[@]}"
+        [[ $(cat "$folder/gravola.ini" 2>/dev/null) =~ ^[0-9]+\ Anonymous$'\t'$ ]] ||
+            fail "after a game the player's folder holds no record: [$(cat "$folder/gravola.ini" 2>/dev/null)]"
+        cp -p "$folder/gravola.ini" "$work/record"
+
+        if ! apt_get purge gravola >"$work/purge.log" 2>&1; then
+            cat "$work/purge.log"
+            fail "apt-get purge gravola failed"
+        fi
+        [[ -z $(dpkg-query -W -f='${Status}' gravola 2>/dev/null | grep -v '^unknown ok not-installed$') ]] ||
+            fail "dpkg still knows gravola after the purge: $(dpkg-query -W -f='${Status}' gravola)"
+        for path in "${owned[@]}"; do
+            [[ -e $path || -L $path ]] && fail "the purge left $path"
+        done
+        cmp -s "$work/record" "$folder/gravola.ini" || fail "the purge changed or removed the player's record"
+    fi
+    restore_machine
+fi
+
+# --- The Windows zip, unpacked into an empty folder and played there under Wine.
+unzipped=$work/unzipped
+mkdir "$unzipped"
+(cd "$unzipped" && unzip -q "$root/$zip") || fail "unzip refuses $zip"
+expected=$'aha.wav\ndn.wav\ndown.wav\nend.wav\ngravola.exe\nreadme.txt'
+got=$(cd "$unzipped" && find . -mindepth 1 | sed 's|^\./||' | sort)
+[[ $got == "$expected" ]] || fail "the zip holds [$(echo $got)], not [$(echo $expected)]"
+expect_no_build_path "the win32 zip" "$unzipped"
+lines=$(wc -l <"$unzipped/readme.txt")
+[[ $lines -gt 0 && $(grep -c $'\r$' "$unzipped/readme.txt") -eq $lines ]] ||
+    fail "readme.txt does not end every one of its $lines lines with CR LF"
+for word in gravola.ini Left Space; do
+    grep -q "$word" "$unzipped/readme.txt" || fail "readme.txt does not mention $word"
+done
+if [[ ! -f $inspect ]]; then
+    fail "no inspector at $inspect: build the Windows tree first"
+else
+    under_wine=(env GRAVOLA_TARGET=wine GRAVOLA_EXE="$unzipped/gravola.exe" GRAVOLA_INSPECT="$inspect"
+                GRAVOLA_PLAYER_FOLDER="$unzipped" GRAVOLA_ARTIFACTS="$work"
+                GRAVOLA_WINE_TEMPLATE="$windows_build/tests/wine/prefix-template" bash "$root/tests/wine/session.sh")
+    run_scenario GravolaTest.UnderWindows98TheFirstPictureShowsAnIdleGameWithoutWarning "${under_wine[@]}"
+    [[ ! -e $unzipped/gravola.ini ]] || fail "gravola.ini appeared beside gravola.exe before any game"
+    run_scenario GameOverTest.HoldingDownEndsTheGameAndEnterRecordsAnonymous "${under_wine[@]}"
+    [[ $(cat "$unzipped/gravola.ini" 2>/dev/null) =~ ^[0-9]+\ Anonymous$'\t'$ ]] ||
+        fail "after a game no record is beside gravola.exe: [$(cat "$unzipped/gravola.ini" 2>/dev/null)]"
+fi
+
+if ((failures > 0)); then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "the archives are the same twice; the .deb installs, plays from PATH and purges; the zip plays under Wine"
