@@ -31,14 +31,14 @@ echo "== Release build, native"
 # Debian keeps the commands of games in /usr/games; the launcher finds the rest relative to itself.
 CFLAGS="$CPPFLAGS $CFLAGS" CXXFLAGS="$CPPFLAGS $CXXFLAGS" LDFLAGS="$LDFLAGS" \
     cmake "${flag_entries[@]}" -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DCMAKE_INSTALL_BINDIR=games >/dev/null
+    -DCMAKE_INSTALL_BINDIR=games -DGRAVOLA_TESTS=OFF >/dev/null
 cmake --build "$native" -j4 --target gravola gravola_assets gravola_desktop_icons gravola_native_sounds
 
 echo "== Release build, Windows"
 # MinGW's linker stamps the link time into the exe unless told not to; the toolchain adds its static runtimes.
 CFLAGS="-ffile-prefix-map=$root=." CXXFLAGS="-ffile-prefix-map=$root=." LDFLAGS="-Wl,--no-insert-timestamp" \
     cmake --no-warn-unused-cli "${flag_entries[@]}" -S . -B "$windows" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DGRAVOLA_HOST_BUILD="$root/$native" >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DGRAVOLA_TESTS=OFF -DGRAVOLA_HOST_BUILD="$root/$native" >/dev/null
 cmake --build "$windows" -j4 --target gravola
 
 # Gives every file and folder under the tree the epoch's time, as links too.
