@@ -32,8 +32,8 @@ include_guard(GLOBAL)
 
 find_program(GRAVOLA_WINDRES i686-w64-mingw32-windres)
 if(NOT GRAVOLA_WINDRES)
-    message(FATAL_ERROR "i686-w64-mingw32-windres not found: the native build compiles the resource script "
-                        "with it and MinGW's preprocessor (Debian packages binutils-mingw-w64-i686, gcc-mingw-w64-i686)")
+    message(FATAL_ERROR "i686-w64-mingw32-windres not found: the native build compiles the resource script with "
+                        "it and MinGW's preprocessor (Debian packages binutils-mingw-w64-i686, gcc-mingw-w64-i686)")
 endif()
 set_property(GLOBAL PROPERTY GRAVOLA_RESOURCES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 
