@@ -32,8 +32,8 @@ include_guard(GLOBAL)
 
 find_program(GRAVOLA_WINDRES i686-w64-mingw32-windres)
 if(NOT GRAVOLA_WINDRES)
-    message(FATAL_ERROR "i686-w64-mingw32-windres not found: the native build compiles the resource script with "
-                        "it and MinGW's preprocessor (Debian packages binutils-mingw-w64-i686, gcc-mingw-w64-i686)")
+    message(FATAL_ERROR "i686-w64-mingw32-windres not found: the native build compiles the resource script "
+                        "with it (Debian package binutils-mingw-w64-i686)")
 endif()
 set_property(GLOBAL PROPERTY GRAVOLA_RESOURCES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 
@@ -48,7 +48,10 @@ function(gravola_embed_resources target rc_file icon_dir)
     # The preprocessor's dependency list names the headers the script includes.
     add_custom_command(OUTPUT ${res_file}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
-        COMMAND ${GRAVOLA_WINDRES} -I ${icon_dir}
+        # The host's C preprocessor, over the layer's own winresrc.h: no MinGW compiler or headers are needed.
+        COMMAND ${GRAVOLA_WINDRES} -I ${icon_dir} -I ${PROJECT_SOURCE_DIR}/platform/include
+                --preprocessor=${CMAKE_C_COMPILER} --preprocessor-arg=-E --preprocessor-arg=-xc
+                --preprocessor-arg=-DRC_INVOKED
                 --preprocessor-arg=-MD --preprocessor-arg=-MF --preprocessor-arg=${res_file}.d
                 --preprocessor-arg=-MT --preprocessor-arg=${res_file}
                 -O res -i ${rc_file} -o ${res_file}

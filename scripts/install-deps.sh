@@ -7,7 +7,7 @@ set -euo pipefail
 # Building and playing the native program: its compiler, window, text, faces and the resource compiler.
 play=(
     cmake make g++ pkg-config
-    binutils-mingw-w64-i686 gcc-mingw-w64-i686    # windres, and the preprocessor and headers of the resource script
+    binutils-mingw-w64-i686                       # windres, which compiles the resource script for both programs
     libsdl2-dev libx11-dev libfreetype-dev fonts-wine
     libwayland-dev                                # asking a Wayland compositor what it offers before SDL does
 )
