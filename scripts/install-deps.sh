@@ -15,6 +15,8 @@ packages=(
     libwayland-dev                                # asking a Wayland compositor what it offers before SDL does
     desktop-file-utils libpng-dev                 # checking the installed desktop entry and icon pictures
     libbenchmark-dev                              # the paint benchmark of scripts/bench.sh
+    emscripten dpkg-dev                           # the browser build, and fetching FreeType's source for it
+    chromium                                      # playing the page in a headless browser
 )
 
 missing=()
@@ -22,6 +24,9 @@ for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
     [[ $status == "install ok installed" ]] || missing+=("$package")
 done
+# Node and npm drive the browser tests; a node from elsewhere (it may bring its own npm) serves as well as Debian's.
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 sudo=()
