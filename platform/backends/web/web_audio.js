@@ -13,7 +13,7 @@ var GravolaWebAudioLibrary = {
       var Context = window.AudioContext || window.webkitAudioContext;
       if (audio.context || !Context) return;
       audio.context = new Context();
-      // [departure web-start-cue] The start cue plays only if the browser lets a page sound before any key.
+      // The start cue plays only if the browser lets a page sound before any key.
       var waiting = audio.waiting;
       audio.waiting = -1;
       if (waiting >= 0 && audio.context.state === 'running') audio.play(waiting);

@@ -95,6 +95,8 @@ bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event) {
     }
 }
 
+// [departure web-captions] No window manager draws a caption on a page: the page draws each window's caption bar
+// and frame itself, in the classic grey look, with its title (web_desktop.js).
 int BackendCreateSurface(int width, int height, int x, int y, const char* title, const SurfaceFrame& frame) {
     const int id = gravola_web_create_surface(width, height, x, y, title ? title : "", frame.owner, frame.dialog,
                                               frame.closeBox);
@@ -161,6 +163,7 @@ void BackendSetClipboardText(const std::string& text) { gravola_web_set_clipboar
 // [departure web-clipboard-read] A page may read the clipboard only by asking the player, so pasting finds none.
 std::string BackendClipboardText() { return {}; }
 
+// [departure web-message-box] The browser's own alert shows the message, in the browser's look.
 void BackendShowMessage(const char* caption, const char* text) {
     gravola_web_show_message(Utf8FromWindows1252(caption ? caption : "").c_str(),
                              Utf8FromWindows1252(text ? text : "").c_str());

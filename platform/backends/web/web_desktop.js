@@ -201,7 +201,7 @@ var GravolaWebDesktopLibrary = {
     HEAP32[height >> 2] = window.innerHeight;
   },
 
-  // [departure web-message-box] The browser's own alert stands in for the layer's message box.
+  // The browser's own alert stands in for the layer's message box.
   gravola_web_show_message: function(caption, text) {
     window.alert(UTF8ToString(caption) + '\n\n' + UTF8ToString(text));
   },
