@@ -136,3 +136,21 @@ export async function recordName(page, name) {
   await idle(page);
   await press(page, 'Enter');
 }
+
+// A digest of the pixels of the window with this title, computed in the page: equal pictures, equal digests.
+export const pictureDigest = (page, title) =>
+  page.evaluate((title) => {
+    const frame = [...document.querySelectorAll('.window')].find((w) => w.querySelector('.title').textContent === title);
+    const canvas = frame.querySelector('canvas');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let hash = 0x811c9dc5;
+    for (let index = 0; index < data.length; ++index) hash = Math.imul(hash ^ data[index], 16777619) >>> 0;
+    return `${canvas.width}x${canvas.height}:${hash.toString(16)}`;
+  }, title);
+
+// Clicks a point of the window with this title, in its own pixels (the menu bar is the main window's top rows).
+export async function clickAt(page, title, x, y) {
+  await page.locator('.window', { has: page.locator('.title', { hasText: title }) }).locator('canvas')
+    .click({ position: { x, y } });
+  await idle(page);
+}
