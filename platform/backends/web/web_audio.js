@@ -8,6 +8,7 @@ var GravolaWebAudioLibrary = {
     allowed: false,   // a key or click has let the page play sound
     waiting: -1,      // a cue asked for before the context was made
     framesPlayed: 0,  // frames of cues that played to their end, for the tests
+    cuesStarted: 0,
     create: function() {
       var audio = GravolaWebAudio;
       var Context = window.AudioContext || window.webkitAudioContext;
@@ -52,6 +53,7 @@ var GravolaWebAudioLibrary = {
         audio.context.suspend();
       };
       audio.source = source;
+      ++audio.cuesStarted;
       audio.context.resume();
       source.start();
     },

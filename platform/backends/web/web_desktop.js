@@ -214,8 +214,9 @@ var GravolaWebDesktopLibrary = {
     console.warn(UTF8ToString(text));
   },
 
-  gravola_web_ended__deps: ['$GravolaWebDesktop'],
+  gravola_web_ended__deps: ['$GravolaWebDesktop', '$GravolaWebEvents'],
   gravola_web_ended: function(exitCode) {
+    GravolaWebEvents.end();
     GravolaWebDesktop.element.hidden = true;
     document.body.dataset.state = 'ended';
     var ended = document.getElementById('ended');

@@ -61,9 +61,16 @@ var GravolaWebEventsLibrary = {
       events.idleWaiters = [];
       idle.forEach(function(resolve) { resolve(); });
     },
+    ended: false,  // the program has returned from WinMain and waits for nothing any more
     isIdle: function() {
       var events = GravolaWebEvents;
-      return events.waiter !== null && events.queue.length === 0 && !events.pendingWake;
+      return events.ended || (events.waiter !== null && events.queue.length === 0 && !events.pendingWake);
+    },
+    end: function() {
+      GravolaWebEvents.ended = true;
+      var idle = GravolaWebEvents.idleWaiters;
+      GravolaWebEvents.idleWaiters = [];
+      idle.forEach(function(resolve) { resolve(); });
     },
     // Resolves once the program waits with nothing queued and nothing due.
     idle: function() {

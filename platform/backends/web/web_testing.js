@@ -15,6 +15,7 @@ var GravolaWebTestingLibrary = {
         idle: GravolaWebEvents.idle,
         now: GravolaWebEvents.now,
         framesPlayed: function() { return GravolaWebAudio.framesPlayed; },
+        cuesStarted: function() { return GravolaWebAudio.cuesStarted; },
         audioState: function() { return GravolaWebAudio.context ? GravolaWebAudio.context.state : 'none'; },
         // The record file of the current directory, or null when there is none.
         readRecord: function() {
