@@ -9,6 +9,7 @@ var GravolaWebDesktopLibrary = {
     raised: 0,
     scale: 0,  // device pixels a surface pixel takes, fixed by the first surface, the main window
     framesShown: 0,
+    rowsPresented: 0,  // for the tests: what the program put on screen, in rows
     // Keys the browser keeps for itself: reload, full screen, its developer tools.
     browserKeys: ['F5', 'F11', 'F12'],
     start: function() {
@@ -189,6 +190,7 @@ var GravolaWebDesktopLibrary = {
       desktop.place();
     }
     var rows = lastRow - firstRow;
+    desktop.rowsPresented += rows;
     var pixels = new Uint8ClampedArray(HEAPU8.subarray(rgba, rgba + width * rows * 4));
     surface.context.putImageData(new ImageData(pixels, width, rows), 0, firstRow);
     // The audio context takes a while to make: only once the first picture is up.

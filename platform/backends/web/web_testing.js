@@ -1,7 +1,7 @@
 // What the browser tests may switch on with the page's address (?test): the virtual clock and a fixed seed, and
 // window.gravolaTest to move the clock and read what the page did. Off by default.
 var GravolaWebTestingLibrary = {
-  $GravolaWebTesting__deps: ['$GravolaWebEvents', '$GravolaWebAudio', '$FS'],
+  $GravolaWebTesting__deps: ['$GravolaWebEvents', '$GravolaWebAudio', '$GravolaWebDesktop', '$FS'],
   $GravolaWebTesting: {
     init: function() {
       var parameters = new URLSearchParams(window.location.search);
@@ -16,6 +16,7 @@ var GravolaWebTestingLibrary = {
         now: GravolaWebEvents.now,
         framesPlayed: function() { return GravolaWebAudio.framesPlayed; },
         cuesStarted: function() { return GravolaWebAudio.cuesStarted; },
+        rowsPresented: function() { return GravolaWebDesktop.rowsPresented; },
         audioState: function() { return GravolaWebAudio.context ? GravolaWebAudio.context.state : 'none'; },
         // The record file of the current directory, or null when there is none.
         readRecord: function() {
