@@ -46,7 +46,7 @@ if [[ $mode == web ]]; then
     cmake -S . -B build/native
     cmake --build build/native -j"$jobs" --target gravola_assets
     echo "== Building the page"
-    emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release -DGRAVOLA_HOST_BUILD="$source_dir/build/native" >/dev/null
+    emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=MinSizeRel -DGRAVOLA_HOST_BUILD="$source_dir/build/native" >/dev/null
     cmake --build build/web -j"$jobs"
     address=http://127.0.0.1:$web_port/
     echo "== Serving Gravola at $address (Ctrl+C ends it); the browser keeps the best score for this address"

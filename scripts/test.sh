@@ -27,7 +27,7 @@ cmake --build build/windows -j"$jobs"
 bash tests/wine/session.sh ctest --test-dir build/windows -j"$wine_jobs" --output-on-failure
 
 echo "== Browser build, played in headless Chromium"
-emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release -DGRAVOLA_WERROR=ON -DGRAVOLA_HOST_BUILD="$PWD/build/native"
+emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=MinSizeRel -DGRAVOLA_WERROR=ON -DGRAVOLA_HOST_BUILD="$PWD/build/native"
 cmake --build build/web -j"$jobs"
 # playwright-core drives Debian's /usr/bin/chromium and downloads no browser of its own.
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error && npm test)

@@ -194,7 +194,10 @@ var GravolaWebDesktopLibrary = {
     var pixels = new Uint8ClampedArray(HEAPU8.subarray(rgba, rgba + width * rows * 4));
     surface.context.putImageData(new ImageData(pixels, width, rows), 0, firstRow);
     // The audio context takes a while to make: only once the first picture is up.
-    if (desktop.framesShown++ === 0) setTimeout(GravolaWebAudio.create, 0);
+    if (desktop.framesShown++ === 0) {
+      performance.mark('gravola-first-picture');
+      setTimeout(GravolaWebAudio.create, 0);
+    }
   },
 
   gravola_web_work_area__deps: ['$GravolaWebDesktop'],
