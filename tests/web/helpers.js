@@ -41,8 +41,8 @@ export function launchPersistent(userDataDir, options = {}) {
 }
 
 // Opens the page in test mode and waits for the program's first picture, with the clock standing at zero.
-export async function openGame(context, origin, seed = 1) {
-  const page = context.pages()[0] ?? (await context.newPage());
+export async function openGame(context, origin, seed = 1, page = undefined) {
+  page ??= context.pages()[0] ?? (await context.newPage());
   page.on('pageerror', (error) => console.error('page error:', error));
   await page.goto(`${origin}/?test&seed=${seed}`);
   await page.waitForFunction(() => window.gravolaTest && document.querySelector('#desktop canvas'));

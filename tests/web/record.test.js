@@ -97,3 +97,21 @@ test('Hi-scores shows the record and closes only through its button; About opens
   await press(page, 'Enter');
   assert.deepEqual(await titles(page), [main], 'expected Enter to close About');
 });
+
+test('where the browser cannot store, the game keeps the record in memory and says so once', async () => {
+  const page = await context.newPage();
+  await page.addInitScript(() => {
+    indexedDB.open = () => { throw new DOMException('storage is blocked', 'SecurityError'); };
+  });
+  const said = [];
+  page.on('console', (message) => { if (/will not be kept/.test(message.text())) said.push(message.text()); });
+  await openGame(context, server.origin, 1, page);
+  assert.equal(await readRecord(page), null, 'expected no record from storage the page cannot reach');
+  await press(page, 'Alt+G', 'n');
+  await recordName(page, 'Mem');
+  assert.match(await readRecord(page) ?? '', /^[0-9]+ Mem\t$/, 'expected the record kept in memory');
+  await press(page, 'Alt+G', 'n');
+  await recordName(page, 'Mem');
+  assert.equal(said.length, 1, `expected the console told once, got ${JSON.stringify(said)}`);
+  await page.close();
+});

@@ -25,11 +25,12 @@
       });
     };
     addRunDependency('record');
-    FS.syncfs(true, function() {
+    FS.syncfs(true, function() { removeRunDependency('record'); });
+    // The packed cues are there once every run dependency is met, the record's and the package's alike.
+    addOnInit(function() {
       FS.readdir('/cues').forEach(function(name) {
         if (name !== '.' && name !== '..') FS.writeFile(folder + '/' + name, FS.readFile('/cues/' + name));
       });
-      removeRunDependency('record');
     });
   });
 })();
