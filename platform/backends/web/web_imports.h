@@ -33,7 +33,7 @@ void gravola_web_set_title(int surface, const char* title);
 // Puts rows [firstRow, lastRow) of a width-pixel RGBA picture on the surface's canvas.
 void gravola_web_present(int surface, const std::uint8_t* rgba, int width, int height, int firstRow, int lastRow);
 void gravola_web_work_area(int* width, int* height);
-void gravola_web_show_message(const char* caption, const char* text);  // an Asyncify import
+void gravola_web_show_message(const char* caption, const char* text);  // the browser's alert, which blocks
 void gravola_web_set_clipboard(const char* text);
 void gravola_web_console(const char* text);
 void gravola_web_ended(int exitCode);
