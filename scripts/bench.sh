@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds in release mode and measures, on one X server, the native gravola against gravola.exe under Wine: the first
-# picture, CPU idle and playing, peak memory; then the cost of one paint on the headless backend. No test: figures.
+# picture, CPU idle and playing, peak memory; then the cost of one paint on the headless backend; then the page in
+# headless Chromium (bytes to transfer, first picture, CPU, a tick). No test: figures.
 #
 #   bash scripts/bench.sh [--starts N] [--seconds S]   (defaults: 5 starts, 30 s idle and 30 s playing)
 set -euo pipefail
@@ -19,6 +20,9 @@ echo "== Building gravola.exe (release)"
 cmake -S . -B build/bench-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
     -DGRAVOLA_HOST_BUILD="$source_dir/build/bench" >/dev/null
 cmake --build build/bench-windows -j"$jobs" --target gravola
+echo "== Building the page (as test.sh and play.sh build it)"
+emcmake cmake -S . -B build/bench-web -DCMAKE_BUILD_TYPE=MinSizeRel -DGRAVOLA_HOST_BUILD="$source_dir/build/bench" >/dev/null
+cmake --build build/bench-web -j"$jobs"
 
 echo "== The machine"
 model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
@@ -32,3 +36,7 @@ GRAVOLA_SESSION_WINDOWS_VERSION=win98 bash tests/wine/session.sh \
 
 echo "== One paint of the game window and the frame it hands over, on the headless backend"
 build/bench/bench/paint_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+
+echo "== The page in headless Chromium $(chromium --version 2>/dev/null | awk '{ print $2 }')"
+(cd tests/web && npm ci --no-audit --no-fund --loglevel=error &&
+    GRAVOLA_SITE="$source_dir/build/bench-web/site" node measure.mjs)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages one purpose needs; does nothing when all are there.
 #
-#   install-deps.sh play | play-wine | test
+#   install-deps.sh play | play-wine | web | test
 set -euo pipefail
 
 # Building and playing the native program: its compiler, window, text, faces and the resource compiler.
@@ -16,6 +16,11 @@ play_wine=(
     g++-mingw-w64-i686
     wine wine32:i386
 )
+# Building the browser's page over a native host build.
+web=(
+    emscripten dpkg-dev                           # the compiler, and fetching FreeType's source to build it for wasm
+    python3                                       # serving the page on 127.0.0.1
+)
 # Everything the tests, the benchmarks and the pictures use besides.
 test=(
     libgtest-dev googletest                       # unit and white-box tests
@@ -26,15 +31,17 @@ test=(
     libxtst-dev                                   # the test driver's X11 input
     desktop-file-utils libpng-dev                 # checking the installed desktop entry and icon pictures
     libbenchmark-dev                              # the paint benchmark of scripts/bench.sh
-    dpkg-dev lintian appstream zip unzip man-db   # scripts/package.sh and the checks of what it makes
+    chromium                                      # playing the page in a headless browser
+    lintian appstream zip unzip man-db            # scripts/package.sh and the checks of what it makes
 )
 
 case ${1:-} in
 play) packages=("${play[@]}") ;;
 play-wine) packages=("${play[@]}" "${play_wine[@]}") ;;
-test) packages=("${play[@]}" "${play_wine[@]}" "${test[@]}") ;;
+web) packages=("${play[@]}" "${web[@]}") ;;
+test) packages=("${play[@]}" "${play_wine[@]}" "${web[@]}" "${test[@]}") ;;
 *)
-    echo "usage: bash scripts/install-deps.sh play | play-wine | test" >&2
+    echo "usage: bash scripts/install-deps.sh play | play-wine | web | test" >&2
     exit 2
     ;;
 esac
@@ -44,6 +51,14 @@ for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
     [[ $status == "install ok installed" ]] || missing+=("$package")
 done
+# Node runs the browser build's compiler and npm the browser tests; a node from elsewhere (it may bring its own npm)
+# serves as well as Debian's.
+if [[ $1 == web || $1 == test ]]; then
+    command -v node >/dev/null || missing+=(nodejs)
+fi
+if [[ $1 == test ]]; then
+    command -v npm >/dev/null || missing+=(npm)
+fi
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 sudo=()

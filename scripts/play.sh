@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Builds and plays Gravola from a per-user folder that keeps gravola.ini: the native program, or gravola.exe under
-# Wine with --wine. Both keep the same record.
+# Wine with --wine. Both keep the same record. With --web it builds the browser's page and serves it on 127.0.0.1,
+# where the browser keeps the record of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
 
 usage() {
-    echo "usage: bash scripts/play.sh [--wine]   (the native program, or gravola.exe under Wine)" >&2
+    echo "usage: bash scripts/play.sh [--wine | --web]   (the native program, gravola.exe under Wine, or the page)" >&2
     exit 2
 }
 mode=native
 case $# in
 0) ;;
-1) [[ $1 == --wine ]] && mode=wine || usage ;;
+1) case $1 in --wine) mode=wine ;; --web) mode=web ;; *) usage ;; esac ;;
 *) usage ;;
 esac
 
@@ -21,7 +22,7 @@ if [[ $mode == wine && -z ${DISPLAY:-} ]]; then
     echo "play.sh: no X display (DISPLAY is not set), which Wine needs: run this from a desktop session" >&2
     exit 1
 fi
-if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
+if [[ $mode != web && -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
     echo "play.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): run this from a desktop session" >&2
     exit 1
 fi
@@ -33,20 +34,37 @@ else
     data_dir=$HOME/.local/share/gravola
 fi
 
-# Only what playing needs: no test library, and Wine and the cross compiler only to play gravola.exe.
-if [[ $mode == native ]]; then
-    bash scripts/install-deps.sh play
-else
-    bash scripts/install-deps.sh play-wine
-fi
+# Only what playing needs: no test library, Wine and the cross compiler only for gravola.exe, Emscripten for the page.
+case $mode in
+native) bash scripts/install-deps.sh play ;;
+wine) bash scripts/install-deps.sh play-wine ;;
+web) bash scripts/install-deps.sh web ;;
+esac
 
 cores=$(nproc)
 jobs=$((cores < 4 ? cores : 4))
 
-# The game is played optimised, from builds of its own without the tests; gravola.exe takes its icon and cues from
-# the native one.
+# The game is played optimised, from builds of its own without the tests; gravola.exe and the page take their icon
+# and cues from the native one.
 host_build=build/release
 cmake -S . -B "$host_build" -DCMAKE_BUILD_TYPE=Release -DGRAVOLA_TESTS=OFF
+
+# The page is served from where it was built; any browser may open it.
+if [[ $mode == web ]]; then
+    web_port=8731
+    echo "== Building the host tools (icon and sound cues)"
+    cmake --build "$host_build" -j"$jobs" --target gravola_assets
+    echo "== Building the page"
+    emcmake cmake -S . -B build/web-release -DCMAKE_BUILD_TYPE=MinSizeRel \
+        -DGRAVOLA_HOST_BUILD="$source_dir/$host_build" >/dev/null
+    cmake --build build/web-release -j"$jobs"
+    address=http://127.0.0.1:$web_port/
+    echo "== Serving Gravola at $address (Ctrl+C ends it); the browser keeps the best score for this address"
+    if [[ -n ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]] && command -v xdg-open >/dev/null; then
+        (sleep 1 && xdg-open "$address" >/dev/null 2>&1 || true) &
+    fi
+    exec python3 -m http.server "$web_port" --bind 127.0.0.1 --directory build/web-release/site
+fi
 cues=$source_dir/$host_build/assets
 if [[ $mode == native ]]; then
     echo "== Building the native gravola"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: native, under sanitizers with fuzzing, and the Windows build under Wine.
+# Builds everything and runs every test: native, under sanitizers with fuzzing, the Windows build under Wine, and
+# the browser build in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,6 +25,12 @@ cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
     -DGRAVOLA_HOST_BUILD="$PWD/build/native" -DGRAVOLA_WERROR=ON
 cmake --build build/windows -j"$jobs"
 bash tests/wine/session.sh ctest --test-dir build/windows -j"$wine_jobs" --output-on-failure
+
+echo "== Browser build, played in headless Chromium"
+emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=MinSizeRel -DGRAVOLA_WERROR=ON -DGRAVOLA_HOST_BUILD="$PWD/build/native"
+cmake --build build/web -j"$jobs"
+# playwright-core drives Debian's /usr/bin/chromium and downloads no browser of its own.
+(cd tests/web && npm ci --no-audit --no-fund --loglevel=error && npm test)
 
 echo "== Packages: the .deb installed, played and purged, the Windows zip under Wine, the same bytes twice"
 bash tests/packages/packages_test.sh build/native build/windows

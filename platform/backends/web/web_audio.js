@@ -1,0 +1,105 @@
+// The browser backend's sound: each loaded cue an AudioBuffer, one playing at a time, the context suspended while
+// none plays so that an idle page costs the machine nothing for sound.
+var GravolaWebAudioLibrary = {
+  $GravolaWebAudio: {
+    context: null,
+    sounds: [],
+    source: null,
+    allowed: false,   // a key or click has let the page play sound
+    waiting: -1,      // a cue asked for before the context was made
+    framesPlayed: 0,  // frames of cues that played to their end, for the tests
+    cuesStarted: 0,
+    create: function() {
+      var audio = GravolaWebAudio;
+      var Context = window.AudioContext || window.webkitAudioContext;
+      if (audio.context || !Context) return;
+      audio.context = new Context();
+      // The start cue plays only if the browser lets a page sound before any key.
+      var waiting = audio.waiting;
+      audio.waiting = -1;
+      if (waiting >= 0 && audio.context.state === 'running') audio.play(waiting);
+      else if (!audio.allowed) audio.context.suspend();
+    },
+    // The first key or click lets a page play sound.
+    allow: function() {
+      var audio = GravolaWebAudio;
+      if (audio.allowed) return;
+      audio.allowed = true;
+      if (!audio.context) audio.create();
+    },
+    bufferOf: function(sound) {
+      if (!sound.buffer) {
+        sound.buffer = GravolaWebAudio.context.createBuffer(sound.channels.length, sound.frames, sound.rate);
+        sound.channels.forEach(function(samples, channel) { sound.buffer.copyToChannel(samples, channel); });
+      }
+      return sound.buffer;
+    },
+    play: function(id) {
+      var audio = GravolaWebAudio;
+      var sound = audio.sounds[id];
+      audio.stop();
+      if (!audio.context) {
+        audio.waiting = id;
+        return;
+      }
+      if (!audio.allowed && audio.context.state !== 'running') return;
+      var source = audio.context.createBufferSource();
+      source.buffer = audio.bufferOf(sound);
+      source.connect(audio.context.destination);
+      source.onended = function() {
+        if (!source.stopped) audio.framesPlayed += sound.frames;
+        if (audio.source !== source) return;
+        audio.source = null;
+        audio.context.suspend();
+      };
+      audio.source = source;
+      ++audio.cuesStarted;
+      audio.context.resume();
+      source.start();
+    },
+    stop: function() {
+      var source = GravolaWebAudio.source;
+      if (!source) return;
+      source.stopped = true;
+      GravolaWebAudio.source = null;
+      source.stop();
+    },
+  },
+
+  // Takes frames of float samples, interleaved when there are two channels.
+  gravola_web_load_sound__deps: ['$GravolaWebAudio'],
+  gravola_web_load_sound: function(samples, frames, rate, channels) {
+    var interleaved = HEAPF32.subarray(samples >> 2, (samples >> 2) + frames * channels);
+    var split = [];
+    for (var channel = 0; channel < channels; ++channel) {
+      var samplesOfChannel = new Float32Array(frames);
+      for (var frame = 0; frame < frames; ++frame) samplesOfChannel[frame] = interleaved[frame * channels + channel];
+      split.push(samplesOfChannel);
+    }
+    var sounds = GravolaWebAudio.sounds;
+    var id = sounds.indexOf(null);
+    if (id < 0) id = sounds.length;
+    sounds[id] = {channels: split, frames: frames, rate: rate, buffer: null};
+    return id;
+  },
+
+  gravola_web_play_sound__deps: ['$GravolaWebAudio'],
+  gravola_web_play_sound: function(id) {
+    if (!GravolaWebAudio.sounds[id]) return 0;
+    if (!window.AudioContext && !window.webkitAudioContext) return 0;
+    GravolaWebAudio.play(id);
+    return 1;
+  },
+
+  gravola_web_stop_sound__deps: ['$GravolaWebAudio'],
+  gravola_web_stop_sound: function() {
+    GravolaWebAudio.waiting = -1;
+    GravolaWebAudio.stop();
+  },
+
+  gravola_web_unload_sound__deps: ['$GravolaWebAudio'],
+  gravola_web_unload_sound: function(id) {
+    GravolaWebAudio.sounds[id] = null;
+  },
+};
+mergeInto(LibraryManager.library, GravolaWebAudioLibrary);

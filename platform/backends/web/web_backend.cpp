@@ -1,0 +1,177 @@
+// The browser backend: each surface a canvas on the page's desktop, input from the page's queue, the wait an
+// Asyncify import so that the program's message loops block as on Windows; the page's side is web_*.js.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+#include "codepage_1252.h"
+#include "web_imports.h"
+#include "web_keymap.h"
+
+namespace {
+
+struct WebSurface {
+    bool alive;
+    // The last frame presented, to find the rows a new one changes; the page shows only those.
+    std::vector<std::uint32_t> frame;
+    int width, height;
+};
+
+std::vector<WebSurface> surfaces;  // by id; a destroyed surface keeps its slot
+std::vector<std::uint8_t> rgbaRows;
+
+WebSurface* FindSurface(int surface) {
+    if (surface < 0 || static_cast<std::size_t>(surface) >= surfaces.size()) return nullptr;
+    WebSurface& found = surfaces[static_cast<std::size_t>(surface)];
+    return found.alive ? &found : nullptr;
+}
+
+bool TranslateKey(const WebRawEvent& raw, BackendEvent* event) {
+    WebKey key;
+    if (!Win32KeyFromWeb(raw.code, raw.key, raw.numLock != 0, &key)) {
+        // A key Windows has no code for may still type, as an input method's does.
+        if (raw.kind != BACKEND_KEY_DOWN) return false;
+        event->kind = BACKEND_CHARACTER;
+        event->character = CharacterTypedByWeb(raw.key, false, false, false);
+        return event->character != 0;
+    }
+    event->virtualKey = key.virtualKey;
+    event->scanCode = key.scanCode;
+    event->extended = key.extended;
+    if (raw.kind == BACKEND_KEY_DOWN) {
+        event->repeat = raw.repeat != 0;
+        event->character = CharacterTypedByWeb(raw.key, raw.control != 0, raw.alt != 0, raw.altGraph != 0);
+    }
+    return true;
+}
+
+// False for an event the layer has no use for.
+bool Translate(const WebRawEvent& raw, BackendEvent* event) {
+    *event = BackendEvent{};
+    event->kind = static_cast<BackendEventKind>(raw.kind);
+    event->surface = raw.surface;
+    event->x = raw.x;
+    event->y = raw.y;
+    event->button = raw.button;
+    if (raw.kind == BACKEND_KEY_DOWN || raw.kind == BACKEND_KEY_UP) return TranslateKey(raw, event);
+    return true;
+}
+
+// The first and one past the last row in which two frames of the same size differ; equal when none does.
+void ChangedRows(const std::vector<std::uint32_t>& before, const std::uint32_t* after, int width, int height,
+                 int* first, int* last) {
+    const auto row = static_cast<std::size_t>(width);
+    auto same = [&](int y) {
+        return std::memcmp(before.data() + row * static_cast<std::size_t>(y), after + row * static_cast<std::size_t>(y),
+                           row * sizeof(std::uint32_t)) == 0;
+    };
+    *first = 0;
+    while (*first < height && same(*first)) ++*first;
+    *last = height;
+    while (*last > *first && same(*last - 1)) --*last;
+}
+
+}  // namespace
+
+bool BackendStart() { return gravola_web_start() != 0; }
+
+std::uint64_t BackendNow() { return static_cast<std::uint64_t>(gravola_web_now()); }
+
+bool BackendPollEvent(BackendEvent* event) {
+    WebRawEvent raw;
+    while (gravola_web_take_event(&raw)) {
+        if (Translate(raw, event)) return true;
+    }
+    return false;
+}
+
+bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event) {
+    for (;;) {
+        if (BackendPollEvent(event)) return true;
+        if (deadline != kBackendForever && BackendNow() >= deadline) return false;
+        gravola_web_wait(deadline == kBackendForever ? -1.0 : static_cast<double>(deadline));
+    }
+}
+
+// [departure web-captions] No window manager draws a caption on a page: the page draws each window's caption bar
+// and frame itself, in the classic grey look, with its title (web_desktop.js).
+int BackendCreateSurface(int width, int height, int x, int y, const char* title, const SurfaceFrame& frame) {
+    const int id = gravola_web_create_surface(width, height, x, y, title ? title : "", frame.owner, frame.dialog,
+                                              frame.closeBox);
+    if (static_cast<std::size_t>(id) >= surfaces.size()) surfaces.resize(static_cast<std::size_t>(id) + 1);
+    surfaces[static_cast<std::size_t>(id)] = {true, {}, 0, 0};
+    return id;
+}
+
+void BackendDestroySurface(int surface) {
+    if (WebSurface* found = FindSurface(surface)) {
+        *found = {false, {}, 0, 0};
+        gravola_web_destroy_surface(surface);
+    }
+}
+
+void BackendShowSurface(int surface, bool shown) {
+    if (FindSurface(surface)) gravola_web_show_surface(surface, shown);
+}
+
+void BackendActivateSurface(int surface) {
+    if (FindSurface(surface)) gravola_web_activate_surface(surface);
+}
+
+void BackendEnableSurface(int surface, bool enabled) {
+    if (FindSurface(surface)) gravola_web_enable_surface(surface, enabled);
+}
+
+void BackendSetSurfaceTitle(int surface, const char* title) {
+    if (FindSurface(surface)) gravola_web_set_title(surface, Utf8FromWindows1252(title ? title : "").c_str());
+}
+
+// [departure web-no-window-icon] A page has no task bar or title bar icon for a window to show.
+void BackendSetSurfaceIcon(int, const SurfaceIcon*, int) {}
+
+void BackendPresentSurface(int surface, const std::uint32_t* pixels, int width, int height) {
+    WebSurface* found = FindSurface(surface);
+    if (!found) return;
+    int first = 0;
+    int last = height;
+    if (found->width == width && found->height == height) ChangedRows(found->frame, pixels, width, height, &first, &last);
+    if (first == last) return;
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    found->frame.assign(pixels, pixels + count);
+    found->width = width;
+    found->height = height;
+    const std::size_t begin = static_cast<std::size_t>(first) * static_cast<std::size_t>(width);
+    const std::size_t end = static_cast<std::size_t>(last) * static_cast<std::size_t>(width);
+    rgbaRows.resize((end - begin) * 4);
+    for (std::size_t index = begin; index < end; ++index) {
+        const std::uint32_t pixel = pixels[index];
+        std::uint8_t* rgba = &rgbaRows[(index - begin) * 4];
+        rgba[0] = static_cast<std::uint8_t>(pixel >> 16);
+        rgba[1] = static_cast<std::uint8_t>(pixel >> 8);
+        rgba[2] = static_cast<std::uint8_t>(pixel);
+        rgba[3] = 0xFF;
+    }
+    gravola_web_present(surface, rgbaRows.data(), width, height, first, last);
+}
+
+void BackendWorkArea(int* width, int* height) { gravola_web_work_area(width, height); }
+
+void BackendSetClipboardText(const std::string& text) { gravola_web_set_clipboard(Utf8FromWindows1252(text).c_str()); }
+
+// [departure web-clipboard-read] A page may read the clipboard only by asking the player, so pasting finds none.
+std::string BackendClipboardText() { return {}; }
+
+// [departure web-message-box] The browser's own alert shows the message, in the browser's look.
+void BackendShowMessage(const char* caption, const char* text) {
+    gravola_web_show_message(Utf8FromWindows1252(caption ? caption : "").c_str(),
+                             Utf8FromWindows1252(text ? text : "").c_str());
+}
+
+void BackendUnsupported(const char* what) {
+    static std::vector<std::string> said;
+    if (std::find(said.begin(), said.end(), what) != said.end()) return;
+    said.emplace_back(what);
+    gravola_web_console((std::string("gravola: unsupported call: ") + what).c_str());
+}

@@ -1,0 +1,115 @@
+// The browser backend's clock and input queue: every key, click and timer reaches the program through this queue,
+// and the program's wait (an Asyncify import) sleeps until an event or its deadline comes.
+var GravolaWebEventsLibrary = {
+  $GravolaWebEvents: {
+    queue: [],
+    waiter: null,
+    timer: 0,
+    origin: 0,
+    // The tests' virtual clock: it stands still until a test moves it on (see web_testing.js).
+    virtual: false,
+    virtualNow: 0,
+    virtualTarget: 0,
+    idleWaiters: [],
+    init: function(virtualClock) {
+      GravolaWebEvents.origin = performance.now();
+      GravolaWebEvents.virtual = virtualClock;
+    },
+    now: function() {
+      if (GravolaWebEvents.virtual) return GravolaWebEvents.virtualNow;
+      return Math.floor((performance.now() - GravolaWebEvents.origin) * 1000);
+    },
+    push: function(event) {
+      GravolaWebEvents.queue.push(event);
+      GravolaWebEvents.wake(1);
+    },
+    wake: function(value) {
+      var waiter = GravolaWebEvents.waiter;
+      if (!waiter) return;
+      clearTimeout(GravolaWebEvents.timer);
+      GravolaWebEvents.waiter = null;
+      waiter(value);
+    },
+    // Wakes the program later, never from inside the call that put it to sleep.
+    pendingWake: false,
+    wakeSoon: function(value) {
+      GravolaWebEvents.pendingWake = true;
+      Promise.resolve().then(function() {
+        GravolaWebEvents.pendingWake = false;
+        GravolaWebEvents.wake(value);
+      });
+    },
+    sleep: function(deadline, wakeUp) {
+      var events = GravolaWebEvents;
+      events.waiter = wakeUp;
+      if (events.queue.length) return events.wakeSoon(1);
+      if (events.virtual) return events.sleepVirtual(deadline);
+      if (deadline >= 0) {
+        var milliseconds = Math.max(0, Math.ceil((deadline - events.now()) / 1000));
+        events.timer = setTimeout(function() { events.wake(0); }, milliseconds);
+      }
+    },
+    // On the virtual clock a deadline within the time the test allowed comes at once; past it the program idles.
+    sleepVirtual: function(deadline) {
+      var events = GravolaWebEvents;
+      if (deadline >= 0 && deadline <= events.virtualTarget) {
+        events.virtualNow = Math.max(events.virtualNow, deadline);
+        return events.wakeSoon(0);
+      }
+      events.virtualNow = Math.max(events.virtualNow, events.virtualTarget);
+      var idle = events.idleWaiters;
+      events.idleWaiters = [];
+      idle.forEach(function(resolve) { resolve(); });
+    },
+    ended: false,  // the program has returned from WinMain and waits for nothing any more
+    isIdle: function() {
+      var events = GravolaWebEvents;
+      return events.ended || (events.waiter !== null && events.queue.length === 0 && !events.pendingWake);
+    },
+    end: function() {
+      GravolaWebEvents.ended = true;
+      var idle = GravolaWebEvents.idleWaiters;
+      GravolaWebEvents.idleWaiters = [];
+      idle.forEach(function(resolve) { resolve(); });
+    },
+    // Resolves once the program waits with nothing queued and nothing due.
+    idle: function() {
+      return new Promise(function(resolve) {
+        if (GravolaWebEvents.isIdle()) resolve();
+        else GravolaWebEvents.idleWaiters.push(resolve);
+      });
+    },
+    // Moves the virtual clock on; resolves once the program has done what fell due and waits again.
+    advance: function(microseconds) {
+      var events = GravolaWebEvents;
+      events.virtualTarget = Math.max(events.virtualTarget, events.virtualNow) + microseconds;
+      // A wake-up takes the wait again with its deadline, which may now be due.
+      if (events.waiter && !events.pendingWake) events.wake(0);
+      return events.idle();
+    },
+  },
+
+  gravola_web_now__deps: ['$GravolaWebEvents'],
+  gravola_web_now: function() {
+    return GravolaWebEvents.now();
+  },
+
+  gravola_web_wait__deps: ['$GravolaWebEvents', '$Asyncify'],
+  gravola_web_wait: function(deadline) {
+    return Asyncify.handleSleep(function(wakeUp) { GravolaWebEvents.sleep(deadline, wakeUp); });
+  },
+
+  // Fills a WebRawEvent (web_imports.h): ten ints, then code[32] and key[16].
+  gravola_web_take_event__deps: ['$GravolaWebEvents'],
+  gravola_web_take_event: function(pointer) {
+    var event = GravolaWebEvents.queue.shift();
+    if (!event) return 0;
+    var fields = [event.kind, event.surface, event.x || 0, event.y || 0, event.button || 0, event.repeat ? 1 : 0,
+                  event.numLock ? 1 : 0, event.control ? 1 : 0, event.alt ? 1 : 0, event.altGraph ? 1 : 0];
+    for (var index = 0; index < fields.length; ++index) HEAP32[(pointer >> 2) + index] = fields[index];
+    stringToUTF8(event.code || '', pointer + 40, 32);
+    stringToUTF8(event.key || '', pointer + 72, 16);
+    return 1;
+  },
+};
+mergeInto(LibraryManager.library, GravolaWebEventsLibrary);

@@ -1,0 +1,23 @@
+// The browser backend's sound: the layer's PCM handed to the page's WebAudio (web_audio.js) as float samples.
+#include <vector>
+
+#include "backend.h"
+#include "web_imports.h"
+
+int BackendLoadSound(const std::int16_t* samples, std::size_t frames, int rate, int channels) {
+    if ((channels != 1 && channels != 2) || rate <= 0 || frames == 0) return -1;
+    std::vector<float> converted(frames * static_cast<std::size_t>(channels));
+    for (std::size_t index = 0; index < converted.size(); ++index) converted[index] = samples[index] / 32768.0f;
+    return gravola_web_load_sound(converted.data(), static_cast<int>(frames), rate, channels);
+}
+
+// [departure web-start-cue] A page may sound only once the browser allows it, mostly after the first key or click:
+// the start cue plays at once when it does and is skipped otherwise; every later cue plays (web_audio.js).
+bool BackendPlayLoadedSound(int sound) { return gravola_web_play_sound(sound) != 0; }
+
+bool BackendStopSound() {
+    gravola_web_stop_sound();
+    return true;
+}
+
+void BackendUnloadSound(int sound) { gravola_web_unload_sound(sound); }

@@ -1,0 +1,30 @@
+// What the browser tests may switch on with the page's address (?test): the virtual clock and a fixed seed, and
+// window.gravolaTest to move the clock and read what the page did. Off by default.
+var GravolaWebTestingLibrary = {
+  $GravolaWebTesting__deps: ['$GravolaWebEvents', '$GravolaWebAudio', '$GravolaWebDesktop', '$FS'],
+  $GravolaWebTesting: {
+    init: function() {
+      var parameters = new URLSearchParams(window.location.search);
+      if (!parameters.has('test')) {
+        GravolaWebEvents.init(false);
+        return;
+      }
+      GravolaWebEvents.init(true);
+      window.gravolaTest = {
+        advance: function(milliseconds) { return GravolaWebEvents.advance(Math.round(milliseconds * 1000)); },
+        idle: GravolaWebEvents.idle,
+        now: GravolaWebEvents.now,
+        framesPlayed: function() { return GravolaWebAudio.framesPlayed; },
+        cuesStarted: function() { return GravolaWebAudio.cuesStarted; },
+        rowsPresented: function() { return GravolaWebDesktop.rowsPresented; },
+        audioState: function() { return GravolaWebAudio.context ? GravolaWebAudio.context.state : 'none'; },
+        // The record file of the current directory, or null when there is none.
+        readRecord: function() {
+          try { return FS.readFile('gravola.ini', {encoding: 'utf8'}); } catch (error) { return null; }
+        },
+        writeRecord: function(text) { FS.writeFile('gravola.ini', text); },
+      };
+    },
+  },
+};
+mergeInto(LibraryManager.library, GravolaWebTestingLibrary);

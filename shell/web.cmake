@@ -1,0 +1,54 @@
+# The browser's gravola: the same shell, rules and high-score sources over our Win32 layer, shown by the web
+# backend, linked to gravola.js and gravola.wasm in site/ with the page and the packed faces and cues.
+if(GRAVOLA_HOST_BUILD STREQUAL "" OR NOT EXISTS ${GRAVOLA_HOST_BUILD}/assets/gravola.ico)
+    message(FATAL_ERROR "The browser build takes its icon and sound cues from a native build: configure with "
+                        "-DGRAVOLA_HOST_BUILD=<a native build directory of this tree> and build its gravola_assets")
+endif()
+include(${PROJECT_SOURCE_DIR}/platform/resources.cmake)
+set(web_dir ${PROJECT_SOURCE_DIR}/platform/backends/web)
+set(site_dir ${CMAKE_BINARY_DIR}/site)
+set(host_assets ${GRAVOLA_HOST_BUILD}/assets)
+
+add_executable(gravola main.cpp)
+gravola_embed_resources(gravola ${PROJECT_SOURCE_DIR}/res/gravola.rc ${host_assets} DEPENDS ${host_assets}/gravola.ico)
+target_link_libraries(gravola PRIVATE gravola_shell gravola_web_entry gravola_platform gravola_backend_web
+                      gravola_warnings gravola_program_code)
+set_target_properties(gravola PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site_dir} SUFFIX .js)
+
+set(web_libraries web_events.js web_desktop.js web_audio.js web_testing.js)
+set(packed_files "")
+foreach(face system.ttf ms_sans_serif.ttf)
+    # The layer looks for its faces where Debian's fonts-wine puts them.
+    list(APPEND packed_files "SHELL:--preload-file /usr/share/wine/fonts/${face}@/usr/share/wine/fonts/${face}")
+endforeach()
+foreach(cue IN LISTS GRAVOLA_CUE_FILES)
+    list(APPEND packed_files "SHELL:--preload-file ${host_assets}/${cue}@/cues/${cue}")
+endforeach()
+set(link_dependencies ${web_dir}/web_pre.js)
+foreach(library IN LISTS web_libraries)
+    target_link_options(gravola PRIVATE "SHELL:--js-library ${web_dir}/${library}")
+    list(APPEND link_dependencies ${web_dir}/${library})
+endforeach()
+target_link_options(gravola PRIVATE
+    "SHELL:--pre-js ${web_dir}/web_pre.js"
+    ${packed_files}
+    -lidbfs.js
+    -sENVIRONMENT=web
+    -sALLOW_MEMORY_GROWTH=1
+    # Wasm puts static data from address 1024, where IS_INTRESOURCE would take a string for a resource number.
+    -sGLOBAL_BASE=65536
+    # The wait blocks the program's message loops as on Windows: the one import that sleeps, with the writer's
+    # fsync (Emscripten's own list) that pushes the record to IndexedDB.
+    -sASYNCIFY
+    "-sASYNCIFY_IMPORTS=['gravola_web_wait']"
+    # Deep enough for a Name dialog opened from a timer tick inside a menu loop.
+    -sASYNCIFY_STACK_SIZE=131072
+    # FreeType never waits: left out of the instrumentation it stays less than half the size.
+    "-sASYNCIFY_REMOVE=['FT_*','ft_*','tt_*','TT_*','sfnt_*']")
+set_property(TARGET gravola APPEND PROPERTY LINK_DEPENDS ${link_dependencies})
+
+add_custom_target(gravola_site ALL
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web_dir}/index.html ${site_dir}/index.html
+    DEPENDS gravola ${web_dir}/index.html
+    COMMENT "Putting the page beside gravola.js"
+    VERBATIM)

@@ -1,0 +1,156 @@
+// Shared by the browser tests: a static server for build/web/site on 127.0.0.1, Debian's Chromium through
+// playwright-core, and the page's test hooks (?test: virtual clock, fixed seed).
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { extname, join, normalize } from 'node:path';
+import { chromium } from 'playwright-core';
+
+export const siteDir = process.env.GRAVOLA_SITE ?? new URL('../../build/web/site', import.meta.url).pathname;
+
+const kTypes = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+};
+
+// Serves the site on a free port of 127.0.0.1; resolves to the server, its address in server.origin.
+export async function serveSite(dir = siteDir) {
+  const server = createServer(async (request, response) => {
+    let path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    if (path.endsWith('/')) path += 'index.html';
+    try {
+      const body = await readFile(join(dir, path));
+      response.writeHead(200, { 'Content-Type': kTypes[extname(path)] ?? 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  server.origin = `http://127.0.0.1:${server.address().port}`;
+  return server;
+}
+
+const kChromium = { executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--mute-audio'] };
+
+// A browser with a profile of its own in userDataDir, so that IndexedDB outlives the browser.
+export function launchPersistent(userDataDir, options = {}) {
+  return chromium.launchPersistentContext(userDataDir, { ...kChromium, viewport: { width: 800, height: 600 }, ...options });
+}
+
+// Opens the page in test mode and waits for the program's first picture, with the clock standing at zero.
+export async function openGame(context, origin, seed = 1, page = undefined) {
+  page ??= context.pages()[0] ?? (await context.newPage());
+  page.on('pageerror', (error) => console.error('page error:', error));
+  await page.goto(`${origin}/?test&seed=${seed}`);
+  await page.waitForFunction(() => window.gravolaTest && document.querySelector('#desktop canvas'));
+  await idle(page);
+  return page;
+}
+
+export const idle = (page) => page.evaluate(() => window.gravolaTest.idle());
+export const advance = (page, milliseconds) => page.evaluate((ms) => window.gravolaTest.advance(ms), milliseconds);
+
+// Presses keys ('Alt+G', 'ArrowLeft'...) one after another, letting the program take each.
+export async function press(page, ...keys) {
+  for (const key of keys) {
+    await page.keyboard.press(key);
+    await idle(page);
+  }
+}
+
+// The shown windows' titles, in the order they were made.
+export const titles = (page) =>
+  page.$$eval('.window:not([hidden]) .title', (spans) => spans.map((span) => span.textContent));
+
+// The native program's first picture from the headless backend: { width, height, pixels } with pixels as
+// base64 of 0x00RRGGBB little-endian words.
+export function nativeFirstPicture() {
+  const tool = process.env.GRAVOLA_FIRST_PICTURE ??
+    new URL('../../build/native/tests/web/gravola_first_picture', import.meta.url).pathname;
+  const output = execFileSync(tool, { cwd: mkdtempSync(join(tmpdir(), 'gravola-first-')), maxBuffer: 1 << 24 });
+  const lineEnd = output.indexOf(10);
+  const [width, height] = output.subarray(0, lineEnd).toString().split(' ').map(Number);
+  return { width, height, pixels: output.subarray(lineEnd + 1).toString('base64') };
+}
+
+// Compares a window's canvas with a picture inside the page: how many pixels differ, and the first that does.
+export const comparePicture = (page, title, picture) =>
+  page.evaluate(([title, picture]) => {
+    const frame = [...document.querySelectorAll('.window')].find((w) => w.querySelector('.title').textContent === title);
+    const canvas = frame.querySelector('canvas');
+    if (canvas.width !== picture.width || canvas.height !== picture.height)
+      return { size: `${canvas.width}x${canvas.height}`, differing: -1 };
+    const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const expected = Uint8Array.from(atob(picture.pixels), (c) => c.charCodeAt(0));
+    let differing = 0;
+    let first = null;
+    for (let index = 0; index < picture.width * picture.height; ++index) {
+      const [r, g, b] = [expected[index * 4 + 2], expected[index * 4 + 1], expected[index * 4]];
+      if (shown[index * 4] === r && shown[index * 4 + 1] === g && shown[index * 4 + 2] === b) continue;
+      if (differing++ === 0)
+        first = { x: index % picture.width, y: Math.floor(index / picture.width), expected: [r, g, b],
+                  got: [...shown.subarray(index * 4, index * 4 + 3)] };
+    }
+    return { size: `${canvas.width}x${canvas.height}`, differing, first };
+  }, [title, picture]);
+
+// The box around the pixels of one colour below the main window's menu bar: { left, top, right, bottom } or null.
+export const boxOfColour = (page, rgb) =>
+  page.evaluate((rgb) => {
+    const canvas = document.querySelector('.window canvas');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let box = null;
+    for (let y = 20; y < canvas.height; ++y)
+      for (let x = 0; x < canvas.width; ++x) {
+        const at = (y * canvas.width + x) * 4;
+        if (data[at] !== rgb[0] || data[at + 1] !== rgb[1] || data[at + 2] !== rgb[2]) continue;
+        if (!box) box = { left: x, top: y, right: x, bottom: y };
+        box = { left: Math.min(box.left, x), top: Math.min(box.top, y), right: Math.max(box.right, x), bottom: y };
+      }
+    return box;
+  }, rgb);
+
+export const readRecord = (page) => page.evaluate(() => window.gravolaTest.readRecord());
+
+// Holds Down until the game is over and the Name dialog is up; false if it never comes.
+export async function dropToGameOver(page) {
+  await page.keyboard.down('ArrowDown');
+  let over = false;
+  for (let second = 0; second < 600 && !over; ++second) {
+    await advance(page, 1000);
+    over = (await titles(page)).includes('Name:');
+  }
+  await page.keyboard.up('ArrowDown');
+  await idle(page);
+  return over;
+}
+
+// Ends the game at hand with Down held and records the name through the Name dialog: Tab to the box, the name, Enter.
+export async function recordName(page, name) {
+  if (!(await dropToGameOver(page))) throw new Error('the game never ended with Down held');
+  await press(page, 'Tab');
+  await page.keyboard.type(name);
+  await idle(page);
+  await press(page, 'Enter');
+}
+
+// A digest of the pixels of the window with this title, computed in the page: equal pictures, equal digests.
+export const pictureDigest = (page, title) =>
+  page.evaluate((title) => {
+    const frame = [...document.querySelectorAll('.window')].find((w) => w.querySelector('.title').textContent === title);
+    const canvas = frame.querySelector('canvas');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let hash = 0x811c9dc5;
+    for (let index = 0; index < data.length; ++index) hash = Math.imul(hash ^ data[index], 16777619) >>> 0;
+    return `${canvas.width}x${canvas.height}:${hash.toString(16)}`;
+  }, title);
+
+// Clicks a point of the window with this title, in its own pixels (the menu bar is the main window's top rows).
+export async function clickAt(page, title, x, y) {
+  await page.locator('.window', { has: page.locator('.title', { hasText: title }) }).locator('canvas')
+    .click({ position: { x, y } });
+  await idle(page);
+}

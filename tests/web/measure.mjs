@@ -1,0 +1,112 @@
+// Figures of the browser build, not tests: bytes to transfer (gzipped), the first picture after navigation (median
+// of 5, cold and warm cache), the CPU of every Chromium process idle before New and playing, and the time of a tick.
+//
+//   node measure.mjs [SECONDS]   (SECONDS of each CPU measurement, 30 unless told)
+import { readdirSync, readFileSync } from 'node:fs';
+import { mkdtemp } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { serveSite, siteDir, launchPersistent, openGame, press } from './helpers.js';
+
+const seconds = Number(process.argv[2] ?? 30);
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const freshProfile = () => mkdtemp(join(tmpdir(), 'gravola-measure-'));
+
+function transferBytes() {
+  return readdirSync(siteDir).reduce((sum, name) => sum + gzipSync(readFileSync(join(siteDir, name)), { level: 9 }).length, 0);
+}
+
+// Milliseconds from the start of navigation to the program's first picture.
+async function firstPicture(page, navigate) {
+  await navigate();
+  await page.waitForFunction(() => performance.getEntriesByName('gravola-first-picture').length > 0);
+  return page.evaluate(() => performance.getEntriesByName('gravola-first-picture')[0].startTime);
+}
+
+// Clock ticks (user and system) of a process and all its descendants, from /proc.
+function ticksOfTree(pid) {
+  const children = new Map();
+  const ticks = new Map();
+  for (const entry of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const parent = Number(fields[1]);
+      ticks.set(Number(entry), Number(fields[11]) + Number(fields[12]));
+      children.set(parent, [...(children.get(parent) ?? []), Number(entry)]);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  let sum = 0;
+  const pending = [pid];
+  while (pending.length) {
+    const next = pending.pop();
+    sum += ticks.get(next) ?? 0;
+    pending.push(...(children.get(next) ?? []));
+  }
+  return sum;
+}
+
+// Percent of a core all of Chromium's processes used over the given seconds.
+async function cpuPercent(browserPid, during) {
+  const ticksPerSecond = 100;
+  const before = ticksOfTree(browserPid);
+  await new Promise((resolve) => setTimeout(resolve, during * 1000));
+  return ((ticksOfTree(browserPid) - before) / ticksPerSecond / during) * 100;
+}
+
+// The pid of the browser process of a persistent context: the chromium whose command line names its profile.
+function browserPidOf(profile) {
+  for (const entry of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const command = readFileSync(`/proc/${entry}/cmdline`, 'utf8');
+      if (command.includes(`--user-data-dir=${profile}`) && !command.includes('--type=')) return Number(entry);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  throw new Error('no browser process found');
+}
+
+const server = await serveSite();
+try {
+  console.log(`bytes to transfer, gzipped, all files: ${transferBytes()}`);
+
+  const cold = [];
+  for (let run = 0; run < 5; ++run) {
+    const context = await launchPersistent(await freshProfile());
+    const page = context.pages()[0];
+    cold.push(await firstPicture(page, () => page.goto(`${server.origin}/`)));
+    await context.close();
+  }
+  const profile = await freshProfile();
+  const context = await launchPersistent(profile);
+  const page = context.pages()[0];
+  await firstPicture(page, () => page.goto(`${server.origin}/`));
+  const warm = [];
+  for (let run = 0; run < 5; ++run) warm.push(await firstPicture(page, () => page.reload()));
+  console.log(`first picture after navigation, ms, median of 5: cold ${median(cold).toFixed(0)}, warm ${median(warm).toFixed(0)}`);
+
+  const pid = browserPidOf(profile);
+  console.log(`CPU of all Chromium processes, % of a core, idle before New (${seconds} s): ${(await cpuPercent(pid, seconds)).toFixed(2)}`);
+  await page.keyboard.press('Alt+G');
+  await page.keyboard.press('n');
+  console.log(`CPU of all Chromium processes, % of a core, playing (${seconds} s): ${(await cpuPercent(pid, seconds)).toFixed(2)}`);
+  await context.close();
+
+  // On the virtual clock the page runs 100 ticks of a game as fast as it can: wasm, presents and the page's wake-ups.
+  const tickContext = await launchPersistent(await freshProfile());
+  const tickPage = await openGame(tickContext, server.origin);
+  await press(tickPage, 'Alt+G', 'n');
+  const elapsed = await tickPage.evaluate(async () => {
+    const start = performance.now();
+    await window.gravolaTest.advance(100 * 54.925);
+    return performance.now() - start;
+  });
+  console.log(`one tick of a game, wasm and present, ms (mean of 100): ${(elapsed / 100).toFixed(3)}`);
+  await tickContext.close();
+} finally {
+  server.close();
+}
