@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds, in release mode, what a player downloads into dist/: the Debian package, the Windows zip, the web zip
-# once the browser build has made its site, and their SHA256SUMS; twice the same bytes from the same commit.
+# where Emscripten is installed, and their SHA256SUMS; twice the same bytes from the same commit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -95,8 +95,16 @@ sed 's/$/\r/' packaging/readme-win32.txt >"$win_stage/readme.txt"
 chmod 644 "$win_stage/readme.txt"
 zip_tree "$win_stage" "$dist/gravola-$version-win32.zip"
 
-# The browser build's static site, wherever a configured web build has made it.
-web_site=${GRAVOLA_WEB_SITE:-build/web/site}
+# The browser build's static site, built here where Emscripten is installed (scripts/install-deps.sh web).
+browser=build/package-browser
+if command -v emcmake >/dev/null; then
+    echo "== Release build, browser"
+    CFLAGS="-ffile-prefix-map=$root=." CXXFLAGS="-ffile-prefix-map=$root=." CPPFLAGS="" LDFLAGS="" \
+        emcmake cmake "${flag_entries[@]}" -S . -B "$browser" -DCMAKE_BUILD_TYPE=MinSizeRel \
+        -DGRAVOLA_HOST_BUILD="$root/$native" >/dev/null
+    cmake --build "$browser" -j4
+fi
+web_site=${GRAVOLA_WEB_SITE:-$browser/site}
 archives=("gravola_${deb_version}_amd64.deb" "gravola-$version-win32.zip")
 if [[ -d $web_site ]]; then
     echo "== $dist/gravola-$version-web.zip"

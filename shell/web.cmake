@@ -46,6 +46,10 @@ target_link_options(gravola PRIVATE
     # FreeType never waits: left out of the instrumentation it stays less than half the size.
     "-sASYNCIFY_REMOVE=['FT_*','ft_*','tt_*','TT_*','sfnt_*']")
 set_property(TARGET gravola APPEND PROPERTY LINK_DEPENDS ${link_dependencies})
+add_custom_command(TARGET gravola POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DJS_FILE=${site_dir}/gravola.js -DDATA_FILE=${site_dir}/gravola.data
+            -P ${PROJECT_SOURCE_DIR}/cmake/web/stable_package_id.cmake
+    VERBATIM)
 
 add_custom_target(gravola_site ALL
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web_dir}/index.html ${site_dir}/index.html
