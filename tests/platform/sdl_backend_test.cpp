@@ -20,7 +20,7 @@
 
 #include "backend.h"
 #include "private_xvfb.h"
-#include "sdl/codepage_1252.h"
+#include "shared/codepage_1252.h"
 #include "sdl/sdl_keymap.h"
 #include "sdl/sdl_scale.h"
 #include "sdl/sdl_sound.h"

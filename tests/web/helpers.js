@@ -6,6 +6,7 @@ import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
+import { before, after } from 'node:test';
 import { chromium } from 'playwright-core';
 
 export const siteDir = process.env.GRAVOLA_SITE ?? new URL('../../build/web/site', import.meta.url).pathname;
@@ -38,6 +39,27 @@ const kChromium = { executablePath: '/usr/bin/chromium', args: ['--no-sandbox', 
 // A browser with a profile of its own in userDataDir, so that IndexedDB outlives the browser.
 export function launchPersistent(userDataDir, options = {}) {
   return chromium.launchPersistentContext(userDataDir, { ...kChromium, viewport: { width: 800, height: 600 }, ...options });
+}
+
+// The served site and a browser on a fresh profile of its own around the tests of one file: browser.server,
+// browser.context; browser.restart() closes the browser and opens it again on the same profile.
+export function useBrowser() {
+  const browser = {
+    async restart() {
+      await browser.context.close();
+      browser.context = await launchPersistent(browser.profile);
+    },
+  };
+  before(async () => {
+    browser.server = await serveSite();
+    browser.profile = mkdtempSync(join(tmpdir(), 'gravola-web-'));
+    browser.context = await launchPersistent(browser.profile);
+  });
+  after(async () => {
+    await browser.context?.close();
+    browser.server?.close();
+  });
+  return browser;
 }
 
 // Opens the page in test mode and waits for the program's first picture, with the clock standing at zero.

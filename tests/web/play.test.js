@@ -1,24 +1,12 @@
 // Playing with the keyboard: Alt+G N starts a game; the piece shifts, turns and drops by whole cells; Pause holds
 // it, and any key resumes without doing anything else.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtemp } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { serveSite, launchPersistent, openGame, press, advance, boxOfColour } from './helpers.js';
+import { useBrowser, openGame, press, advance, boxOfColour } from './helpers.js';
 
 const kPiece = [255, 255, 255];  // the first piece of seed 1 is white
 
-let server;
-let context;
-before(async () => {
-  server = await serveSite();
-  context = await launchPersistent(await mkdtemp(join(tmpdir(), 'gravola-web-')));
-});
-after(async () => {
-  await context?.close();
-  server?.close();
-});
+const browser = useBrowser();
 
 // Lets the clock run in small steps until the piece moves; the box it then has.
 async function untilMoved(page, box) {
@@ -31,7 +19,7 @@ async function untilMoved(page, box) {
 }
 
 test('the piece shifts, turns and drops by whole cells', async () => {
-  const page = await openGame(context, server.origin);
+  const page = await openGame(browser.context, browser.server.origin);
   await press(page, 'Alt+G', 'n');
   const start = await boxOfColour(page, kPiece);
   assert.ok(start, 'expected a white piece once the game starts');
@@ -59,7 +47,7 @@ test('the piece shifts, turns and drops by whole cells', async () => {
 });
 
 test('Pause holds the piece and any key resumes without moving it', async () => {
-  const page = await openGame(context, server.origin);
+  const page = await openGame(browser.context, browser.server.origin);
   await press(page, 'Alt+G', 'n');
   const before = await boxOfColour(page, kPiece);
   await press(page, 'Alt+P');

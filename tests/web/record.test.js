@@ -1,32 +1,18 @@
 // The record: a game over with Down held, the Name dialog writing "<score> <name>\t", a lower score keeping it; the
 // record surviving a reload and a restart of the browser on the same profile; Hi-scores and About.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtemp } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import {
-  serveSite, launchPersistent, openGame, press, idle, titles, readRecord, recordName, dropToGameOver, pictureDigest,
+  useBrowser, openGame, press, idle, titles, readRecord, recordName, dropToGameOver, pictureDigest,
   clickAt,
 } from './helpers.js';
 
-let server;
-let profile;
-let context;
-before(async () => {
-  server = await serveSite();
-  profile = await mkdtemp(join(tmpdir(), 'gravola-web-'));
-  context = await launchPersistent(profile);
-});
-after(async () => {
-  await context?.close();
-  server?.close();
-});
+const browser = useBrowser();
 
 let recorded;  // what the first test wrote, for the tests after it
 
 test('a game over asks for the name in the Name dialog and writes "<score> <name>\\t"', async () => {
-  const page = await openGame(context, server.origin);
+  const page = await openGame(browser.context, browser.server.origin);
   assert.equal(await readRecord(page), null, 'expected a fresh profile to hold no record');
   await press(page, 'Alt+G', 'n');
   assert.ok(await dropToGameOver(page), 'expected the game to end with Down held');
@@ -54,11 +40,10 @@ test('a game over asks for the name in the Name dialog and writes "<score> <name
 
 test('the record survives a reload and a restart of the browser', async () => {
   assert.ok(recorded, 'expected the test before to have made a record');
-  let page = await openGame(context, server.origin);
+  let page = await openGame(browser.context, browser.server.origin);
   assert.equal(await readRecord(page), recorded, 'expected the record after a reload');
-  await context.close();
-  context = await launchPersistent(profile);
-  page = await openGame(context, server.origin);
+  await browser.restart();
+  page = await openGame(browser.context, browser.server.origin);
   assert.equal(await readRecord(page), recorded, 'expected the record after the browser was closed and opened again');
 });
 
@@ -69,7 +54,7 @@ const kHiScoresButton = [160, 52];
 
 // The dialog's text is pixels on a canvas: it shows the record when its picture follows the record file.
 test('Hi-scores shows the record and closes only through its button; About opens and closes', async () => {
-  const page = await openGame(context, server.origin);
+  const page = await openGame(browser.context, browser.server.origin);
   const main = 'GRAVOLA v 1.01';
   const hiScores = async () => {
     await clickAt(page, main, ...kHiScoresItem);
@@ -99,13 +84,13 @@ test('Hi-scores shows the record and closes only through its button; About opens
 });
 
 test('where the browser cannot store, the game keeps the record in memory and says so once', async () => {
-  const page = await context.newPage();
+  const page = await browser.context.newPage();
   await page.addInitScript(() => {
     indexedDB.open = () => { throw new DOMException('storage is blocked', 'SecurityError'); };
   });
   const said = [];
   page.on('console', (message) => { if (/will not be kept/.test(message.text())) said.push(message.text()); });
-  await openGame(context, server.origin, 1, page);
+  await openGame(browser.context, browser.server.origin, 1, page);
   assert.equal(await readRecord(page), null, 'expected no record from storage the page cannot reach');
   await press(page, 'Alt+G', 'n');
   await recordName(page, 'Mem');

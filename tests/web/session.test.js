@@ -1,28 +1,16 @@
 // The page as a whole: a cue heard once a key has let the page sound, and Exit ending the program with the page
 // saying so.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtemp } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import {
-  serveSite, launchPersistent, openGame, press, advance, idle, titles, readRecord, boxOfColour,
+  useBrowser, openGame, press, advance, idle, titles, readRecord, boxOfColour,
 } from './helpers.js';
 
-let server;
-let context;
-before(async () => {
-  server = await serveSite();
-  context = await launchPersistent(await mkdtemp(join(tmpdir(), 'gravola-web-')));
-});
-after(async () => {
-  await context?.close();
-  server?.close();
-});
+const browser = useBrowser();
 
 // Headless Chromium lets a page sound before any key, so the start cue's skipping is not seen here.
 test('after the first key the cues play, and the audio rests between them', async () => {
-  const page = await openGame(context, server.origin);
+  const page = await openGame(browser.context, browser.server.origin);
   await press(page, 'Alt+G', 'n');
   const startCues = await page.evaluate(() => window.gravolaTest.cuesStarted());
   // A piece that lands plays a cue: let the game run until one starts, then stop the clock while it plays out.
@@ -42,7 +30,7 @@ const kMenuHighlight = [0, 0, 128];
 
 // The deepest the program nests waits: the Name dialog's loop, opened from a timer tick, inside the menu's loop.
 test('a game ending while the Game menu is open asks for the name from inside the menu loop', async () => {
-  const page = await openGame(context, server.origin);
+  const page = await openGame(browser.context, browser.server.origin);
   await press(page, 'Alt+G', 'n');
   // Down goes down, the menu opens and takes Down's release, so the piece keeps dropping fast.
   await page.keyboard.down('ArrowDown');
@@ -67,7 +55,7 @@ test('a game ending while the Game menu is open asks for the name from inside th
 });
 
 test('Exit ends the program and the page says the game has ended', async () => {
-  const page = await openGame(context, server.origin);
+  const page = await openGame(browser.context, browser.server.origin);
   await press(page, 'Alt+G', 'x');
   await page.waitForFunction(() => document.body.dataset.state === 'ended');
   assert.equal(await page.locator('#desktop').isHidden(), true, 'expected the windows gone');

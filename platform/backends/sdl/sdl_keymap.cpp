@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "typing_keys.h"
+
 namespace {
 
 struct PlacedKey {
@@ -135,31 +137,7 @@ constexpr KeypadKey kKeypadKeys[] = {
 
 // The virtual key of a character on the typing keys, or 0 when no US key types it unshifted.
 unsigned VirtualKeyOfCharacter(SDL_Keycode keycode) {
-    if (keycode >= 'a' && keycode <= 'z') {
-        return static_cast<unsigned>(keycode - 'a' + 'A');
-    }
-    if (keycode >= '0' && keycode <= '9') {
-        return static_cast<unsigned>(keycode);
-    }
-    switch (keycode) {
-    case ';': return VK_OEM_1;
-    case '=': return VK_OEM_PLUS;
-    case ',': return VK_OEM_COMMA;
-    case '-': return VK_OEM_MINUS;
-    case '.': return VK_OEM_PERIOD;
-    case '/': return VK_OEM_2;
-    case '`': return VK_OEM_3;
-    case '[': return VK_OEM_4;
-    case '\\': return VK_OEM_5;
-    case ']': return VK_OEM_6;
-    case '\'': return VK_OEM_7;
-    default: return 0;
-    }
-}
-
-bool IsTypingKey(unsigned virtualKey) {
-    return (virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9') ||
-           (virtualKey >= VK_OEM_1 && virtualKey <= VK_OEM_102);
+    return keycode > 0 && keycode < 0x80 ? VirtualKeyOfUsCharacter(static_cast<char>(keycode)) : 0;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "codepage_1252.h"
+#include "typing_keys.h"
 
 namespace {
 
@@ -85,29 +86,7 @@ constexpr KeypadKey kKeypadKeys[] = {
 
 // The virtual key of what a typing key types unshifted on the current layout, or 0 when no US key types it.
 unsigned VirtualKeyOfCharacter(const char* key) {
-    if (key[0] == '\0' || key[1] != '\0') return 0;
-    const char typed = key[0];
-    if (typed >= 'a' && typed <= 'z') return static_cast<unsigned>(typed - 'a' + 'A');
-    if ((typed >= 'A' && typed <= 'Z') || (typed >= '0' && typed <= '9')) return static_cast<unsigned>(typed);
-    switch (typed) {
-    case ';': return VK_OEM_1;
-    case '=': return VK_OEM_PLUS;
-    case ',': return VK_OEM_COMMA;
-    case '-': return VK_OEM_MINUS;
-    case '.': return VK_OEM_PERIOD;
-    case '/': return VK_OEM_2;
-    case '`': return VK_OEM_3;
-    case '[': return VK_OEM_4;
-    case '\\': return VK_OEM_5;
-    case ']': return VK_OEM_6;
-    case '\'': return VK_OEM_7;
-    default: return 0;
-    }
-}
-
-bool IsTypingKey(unsigned virtualKey) {
-    return (virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9') ||
-           (virtualKey >= VK_OEM_1 && virtualKey <= VK_OEM_102);
+    return key[0] != '\0' && key[1] == '\0' ? VirtualKeyOfUsCharacter(key[0]) : 0;
 }
 
 }  // namespace
