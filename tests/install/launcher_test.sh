@@ -37,11 +37,7 @@ pwd >"$stub_note"
 exit 7
 STUB
 
-# A sanitizer build's settings go with the clean environment, so its known leak suppressions still apply.
-clean_env=(env -i PATH="$PATH")
-for setting in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
-    [[ -n ${!setting:-} ]] && clean_env+=("$setting=${!setting}")
-done
+source "$(dirname "$0")/../support/clean_env.sh"
 
 # Runs a launcher in a clean environment of the given variables; sets rc, out and err.
 run_launcher() {

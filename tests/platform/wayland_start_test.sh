@@ -30,11 +30,8 @@ fi
 mkdir "$work/game"
 cp "$build_dir"/assets/*.wav "$work/game/"
 
-# A sanitizer build's settings go with the clean environment, so its known leak suppressions still apply.
-clean_env=(env -i PATH="$PATH" HOME="$work/home")
-for setting in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
-    [[ -n ${!setting:-} ]] && clean_env+=("$setting=${!setting}")
-done
+source "$(dirname "$0")/../support/clean_env.sh"
+clean_env+=(HOME="$work/home")
 
 # Starts weston in a process group of its own on a private runtime folder; sets runtime and the leader's pid.
 # Returns 1 when its socket does not appear.
