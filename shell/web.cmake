@@ -51,8 +51,11 @@ add_custom_command(TARGET gravola POST_BUILD
             -P ${PROJECT_SOURCE_DIR}/cmake/web/stable_package_id.cmake
     VERBATIM)
 
+# The page and its own style and script, which stand apart from it so that a strict content policy allows them.
+set(page_files index.html page.css page.js)
+list(TRANSFORM page_files PREPEND ${web_dir}/ OUTPUT_VARIABLE page_sources)
 add_custom_target(gravola_site ALL
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web_dir}/index.html ${site_dir}/index.html
-    DEPENDS gravola ${web_dir}/index.html
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_sources} ${site_dir}
+    DEPENDS gravola ${page_sources}
     COMMENT "Putting the page beside gravola.js"
     VERBATIM)
