@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -85,14 +86,15 @@ Figures MeasureFlood(const Options& options, int count) {
     figures.hwmBeforeKilobytes = PeakResidentKilobytes(program.pid);
     figures.floodSeconds = Flood(options.key, count);
     const Clock::time_point floodEnd = Clock::now();
-    // A request lost to a full queue is asked again, as a player would, after the menu is closed.
+    // A request lost to a full queue is asked again, as a player would, after the menu is closed: the time is known
+    // to a tenth of a second.
     while (figures.answerSeconds < 0 && SecondsSince(floodEnd) < 900 && !HasExited(program)) {
         TapKey("Escape");
         TapKey("Escape");
         TapWithModifier("Alt_L", "g");
         TapKey("n");
         const Clock::time_point asked = Clock::now();
-        while (SecondsSince(asked) < 0.5) {
+        while (SecondsSince(asked) < 0.1) {
             if (FilledCellCount(TakeScreenshot(), *origin) == 4) {
                 figures.answerSeconds = SecondsSince(floodEnd);
                 break;
@@ -112,7 +114,7 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i], value = argv[i + 1];
         if (name == "--native") {
-            options->native = value;
+            options->native = std::filesystem::absolute(value);  // the program starts in a folder of its own
         } else if (name == "--sounds") {
             setenv("GRAVOLA_SOUNDS", value.c_str(), 1);
         } else if (name == "--key") {
