@@ -28,7 +28,7 @@ struct Timer {
 // fails beyond it with ERROR_NOT_ENOUGH_QUOTA; input beyond as many is dropped. Wine has no limit: it took a million
 // posts and a hundred thousand keys unread, as the layout probe measures, and a flood of input held the program for
 // minutes.
-constexpr std::size_t kQueueLimit = 10000;
+constexpr std::size_t kQueueLimit = kInputQueueLimit;
 
 std::vector<Timer> timers;
 std::deque<MSG> postedMessages;

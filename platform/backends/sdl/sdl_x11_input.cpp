@@ -1,9 +1,12 @@
 // Keeps what SDL reads of the X display at once short: key and focus events go to Xlib's queue in batches.
 #include "sdl_x11_input.h"
 
+#include "backend.h"
+
 #include <SDL_syswm.h>
 
 #include <cstddef>
+#include <cstring>
 #include <deque>
 
 #include <X11/Xlib.h>
@@ -15,15 +18,24 @@ namespace {
 // auto-repeat, and Xlib reads all the connection offers at once: n keys waiting cost n * n, minutes for a flood of
 // a hundred thousand. With no more than this many in Xlib's queue, each key costs the same.
 constexpr int kXlibQueueBound = 256;
-// What waits beyond them at most; a flood's presses beyond it are dropped, about a megabyte of events.
-constexpr std::size_t kHeldBackLimit = 4096;
+// [departure key-flood-drop] What waits beyond them at most, as many as the layer's queue takes: a flood's presses
+// beyond it are dropped, with their releases. Wine keeps every key however many wait.
+constexpr std::size_t kHeldBackLimit = kInputQueueLimit;
 
 using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
+
+// The kinds held back in half the room of an XEvent: a full queue of them is under a megabyte.
+union HeldEvent {
+    int type;
+    XKeyEvent key;
+    XFocusChangeEvent focus;
+    XKeymapEvent keymap;
+};
 
 struct HeldBackInput {
     Display* display;
     WireToEvent xlibConverters[LASTEvent];  // Xlib's own, for the kinds held back
-    std::deque<XEvent> events;              // in the order they came
+    std::deque<HeldEvent> events;           // in the order they came
     bool pressKept[256];                    // by keycode: the last event kept of the key was a press
 };
 
@@ -51,7 +63,9 @@ Bool ConvertOrHoldBack(Display* display, XEvent* event, xEvent* wire) {
     const bool intoXlib = held.events.empty() && QLength(display) < kXlibQueueBound;
     if (!KeepKeyEvent(*event, !intoXlib && held.events.size() >= kHeldBackLimit)) return False;
     if (intoXlib) return True;
-    held.events.push_back(*event);
+    HeldEvent kept;
+    std::memcpy(&kept, event, sizeof kept);  // each kind's record starts the XEvent union
+    held.events.push_back(kept);
     return False;
 }
 
@@ -74,6 +88,10 @@ void X11FeedHeldBackInput() {
     const std::size_t bound = kXlibQueueBound;
     const std::size_t batch = held.events.size() < bound ? held.events.size() : bound;
     // Each event put back goes in front of the queue: the batch goes in from its last event to its first.
-    for (std::size_t index = batch; index-- > 0;) XPutBackEvent(held.display, &held.events[index]);
+    for (std::size_t index = batch; index-- > 0;) {
+        XEvent event = {};
+        std::memcpy(&event, &held.events[index], sizeof held.events[index]);
+        XPutBackEvent(held.display, &event);
+    }
     held.events.erase(held.events.begin(), held.events.begin() + static_cast<std::ptrdiff_t>(batch));
 }
