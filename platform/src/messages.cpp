@@ -25,9 +25,9 @@ struct Timer {
 };
 
 // [departure queue-limit] A queue holds at most this many posted messages, Windows' default limit, and PostMessageA
-// fails beyond it with ERROR_NOT_ENOUGH_QUOTA; input beyond as many is dropped. Wine has no limit: it took a million
-// posts and a hundred thousand keys unread, as the layout probe measures, and a flood of input held the program for
-// minutes.
+// fails beyond it with ERROR_NOT_ENOUGH_QUOTA; input beyond as many is dropped. Wine has no limit: the layout probe's
+// 20,000 posts and 12,000 key presses all stay in its queue (a million posts and 100,000 presses did too), and an
+// unbounded queue let a flood of input hold the program for minutes.
 constexpr std::size_t kQueueLimit = kInputQueueLimit;
 
 std::vector<Timer> timers;
