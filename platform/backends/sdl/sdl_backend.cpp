@@ -401,7 +401,8 @@ bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event) {
             return false;
         }
         // Rounded up, so that the wait never ends just short of the deadline and spins.
-        const std::uint64_t millisecondsLeft = (deadline - now + 999) / 1000;
+        const std::uint64_t millisecondsLeft =
+            deadline == kBackendForever ? kLongestWaitMilliseconds : (deadline - now + 999) / 1000;
         SDL_Event sdl;
         const int got = SDL_WaitEventTimeout(&sdl, static_cast<int>(std::min(millisecondsLeft, kLongestWaitMilliseconds)));
         if (got == 1 && TranslateEvent(sdl, event)) {
