@@ -158,3 +158,15 @@ void WriteHighScoreFile() {
     const bool closed = std::fclose(file) == 0;
     if (!onDisk || !closed || !MoveFileOver(temporaryName.c_str(), kFileName)) std::remove(temporaryName.c_str());
 }
+
+bool RecordScoreIfBest(std::int32_t score, const char* name) {
+    ReadHighScoreFile();
+    if (score < highScore.bestScore) return false;
+    highScore.bestScore = score;
+    const void* zero = std::memchr(name, '\0', kNameLength);
+    const std::size_t length = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - name) : kNameLength;
+    std::memcpy(highScore.holderName, name, length);
+    std::memset(highScore.holderName + length, '\0', sizeof highScore.holderName - length);
+    WriteHighScoreFile();
+    return true;
+}

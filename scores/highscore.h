@@ -17,3 +17,7 @@ bool ReadHighScoreFile();
 // On any failure, and when gravola.ini exists but cannot be read, the old file stays as it was; an entry that is no
 // file (a FIFO, socket or device) counts as missing and is replaced.
 void WriteHighScoreFile();
+// The Name dialog's save: makes score and name the record when score is at least the stored best (a tie takes
+// it), re-reading gravola.ini first; when the file cannot be read, the record held in memory counts. True when
+// gravola.ini now holds this score and name.
+bool RecordScoreIfBest(std::int32_t score, const char* name);

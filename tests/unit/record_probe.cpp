@@ -3,7 +3,6 @@
 //                              "record_probe: done" at its end)
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "highscore.h"
 
@@ -14,12 +13,7 @@ int main(int argc, char** argv) {
     }
     // When it cannot be read, the record held in memory counts.
     std::puts(ReadHighScoreFile() ? "record_probe: read a record" : "record_probe: read no record");
-    const int score = std::atoi(argv[1]);
-    if (score >= highScore.bestScore) {
-        highScore.bestScore = score;
-        std::strncpy(highScore.holderName, argv[2], 49);
-        WriteHighScoreFile();
-    }
+    RecordScoreIfBest(std::atoi(argv[1]), argv[2]);
     // Said, not only returned: under Wine a process's exit status can be lost after it has ended.
     std::puts("record_probe: done");
     std::fflush(stdout);
