@@ -114,7 +114,7 @@ full-disk)
         exit 1
     fi
     run_probe "$disk" "$@"
-    expect_folder "$disk" "filler gravola.ini" $'1 keeper\t'
+    expect_folder "$disk" "filler gravola.ini gravola.ini.lock" $'1 keeper\t'
     ;;
 unreadable)
     [ "$(id -u)" -eq 0 ] || skip "making a file another user cannot read needs root"
@@ -140,7 +140,7 @@ unreadable)
         environment=(env -u DISPLAY WINEPREFIX="$other_prefix" HOME="$scratch/home")
     fi
     run_probe "$folder" "${as_nobody[@]}" "${environment[@]}" "$@"
-    expect_folder "$folder" "gravola.ini" $'99999 keeper\t'
+    expect_folder "$folder" "gravola.ini gravola.ini.lock" $'99999 keeper\t'
     owner_and_mode=$(stat -c '%U %a' "$folder/gravola.ini")
     [ "$owner_and_mode" = "root 0" ] || fail "expected the file still owned by root with mode 000, got $owner_and_mode"
     ;;
@@ -150,10 +150,10 @@ forced-writes)
     mkdir "$folder"
     printf '1 keeper\t' >"$folder/gravola.ini"
     (cd "$folder" && WINEDEBUG=+relay "$@" 8 probe >/dev/null 2>"$scratch/relay.log")
-    expect_folder "$folder" "gravola.ini" $'8 probe\t'
+    expect_folder "$folder" "gravola.ini gravola.ini.lock" $'8 probe\t'
     # The kernel calls on the new file, from its creation under a fresh name beside gravola.ini on, as
     # "call handle-or-arguments result".
-    calls=$(file_calls <"$scratch/relay.log" | sed -n '/^CreateFileA gravola\.ini\.[^ ]* /,$p')
+    calls=$(file_calls <"$scratch/relay.log" | sed -n '/^CreateFileA gravola\.ini\.[0-9a-f]*-[0-9a-f]*\.tmp /,$p')
     new_file=$(printf '%s\n' "$calls" | sed -n '1s/^CreateFileA \([^ ]*\) .*/\1/p')
     handle=$(printf '%s\n' "$calls" | sed -n '1s/.* //p')
     got=$(printf '%s\n' "$calls" | grep -F -e " $handle " -e " $new_file " | tr '\n' ';')
@@ -176,9 +176,10 @@ fifo)
         # Measured under Wine 8: DeleteFileA fails with ERROR_INVALID_PARAMETER and MoveFileExA with
         # ERROR_ACCESS_DENIED on a FIFO, so the save fails and must leave nothing of its own.
         [ -p "$folder/gravola.ini" ] || fail "expected the FIFO to stay under Wine"
-        [ "$(ls -A "$folder")" = "gravola.ini" ] || fail "expected only gravola.ini, got [$(ls -A "$folder" | tr '\n' ' ')]"
+        [ "$(ls -A "$folder" | tr '\n' ' ')" = "gravola.ini gravola.ini.lock " ] ||
+            fail "expected only gravola.ini and its lock file, got [$(ls -A "$folder" | tr '\n' ' ')]"
     elif [ -f "$folder/gravola.ini" ] && [ ! -L "$folder/gravola.ini" ]; then
-        expect_folder "$folder" "gravola.ini" $'8 probe\t'
+        expect_folder "$folder" "gravola.ini gravola.ini.lock" $'8 probe\t'
     else
         fail "expected gravola.ini replaced by a regular file, got $(stat -c %F "$folder/gravola.ini" 2>&1)"
     fi

@@ -1,0 +1,42 @@
+// Windows: LockFile on the first byte, polled; Windows 95 has no LockFileEx, and LockFile never waits.
+#include "record_lock.h"
+
+#include <windows.h>
+
+namespace {
+
+constexpr DWORD kPollMilliseconds = 10;
+
+}  // namespace
+
+LockOutcome TakeRecordLock(const char* path, int waitMilliseconds, RecordLock& lock) {
+    // The sharing fopen grants, so that the next writer can open the file to wait on its lock.
+    const HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return LockOutcome::Unavailable;
+    // Wine opens a FIFO as a pipe; only a disk file takes a lock.
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return LockOutcome::Unavailable;
+    }
+    const DWORD start = GetTickCount();
+    while (!LockFile(file, 0, 0, 1, 0)) {
+        // Measured under Wine: a byte another process holds, by LockFile or by a POSIX lock, fails with
+        // ERROR_LOCK_VIOLATION.
+        const DWORD error = GetLastError();
+        if (error != ERROR_LOCK_VIOLATION || GetTickCount() - start >= static_cast<DWORD>(waitMilliseconds)) {
+            CloseHandle(file);
+            return error == ERROR_LOCK_VIOLATION ? LockOutcome::Busy : LockOutcome::Unavailable;
+        }
+        Sleep(kPollMilliseconds);
+    }
+    lock.handle = reinterpret_cast<std::intptr_t>(file);
+    return LockOutcome::Held;
+}
+
+void ReleaseRecordLock(RecordLock& lock) {
+    const HANDLE file = reinterpret_cast<HANDLE>(lock.handle);
+    UnlockFile(file, 0, 0, 1, 0);
+    CloseHandle(file);
+    lock.handle = -1;
+}
