@@ -42,17 +42,17 @@ constexpr unsigned long kNoProcess = 0x7ffffff0;
 #ifdef _WIN32
 unsigned long OwnProcessId() { return GetCurrentProcessId(); }
 
-// The process that started this one, which runs as long as the test does.
+// Another process that runs as long as the test does: under Wine, one of its own services.
 unsigned long LiveOtherProcessId() {
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     PROCESSENTRY32 entry = {};
     entry.dwSize = sizeof entry;
-    unsigned long parent = 0;
-    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-        if (entry.th32ProcessID == GetCurrentProcessId()) parent = entry.th32ParentProcessID;
+    unsigned long other = 0;
+    for (BOOL more = Process32First(snapshot, &entry); more && other == 0; more = Process32Next(snapshot, &entry)) {
+        if (entry.th32ProcessID != GetCurrentProcessId() && entry.th32ProcessID != 0) other = entry.th32ProcessID;
     }
     CloseHandle(snapshot);
-    return parent;
+    return other;
 }
 
 void MakeReadOnly(const char* path) { ASSERT_EQ(_chmod(path, _S_IREAD), 0); }
@@ -69,7 +69,7 @@ TEST_F(HighScoreFileTest, LeftoversOfCrashedSavesGoAtTheNextSaveAndNothingElseDo
     const std::string ownEarlier = "gravola.ini." + Hex(OwnProcessId()) + "-1f.tmp";  // this id's earlier crash
     const std::string live = "gravola.ini." + Hex(LiveOtherProcessId()) + "-3.tmp";
     ASSERT_NE(LiveOtherProcessId(), 0ul);
-    const std::map<std::string, std::string> planted = {
+    std::map<std::string, std::string> planted = {
         {dead, "1 half"},
         {"gravola.ini." + Hex(kNoProcess) + "-a.tmp", ""},
         {ownEarlier, "2 half"},
@@ -78,7 +78,6 @@ TEST_F(HighScoreFileTest, LeftoversOfCrashedSavesGoAtTheNextSaveAndNothingElseDo
         {"gravola.ini.tmp", "mine"},
         {"gravola.ini.backup.tmp", "mine"},
         {"gravola.ini." + Hex(kNoProcess) + "-0.tmp.bak", "mine"},
-        {"gravola.ini.7FFFFFF0-0.tmp", "mine"},
         {"gravola.ini.07ffffff0-0.tmp", "mine"},
         {"gravola.ini.7ffffff0-00.tmp", "mine"},
         {"gravola.ini.7ffffff0-.tmp", "mine"},
@@ -86,8 +85,12 @@ TEST_F(HighScoreFileTest, LeftoversOfCrashedSavesGoAtTheNextSaveAndNothingElseDo
         {"gravola.ini.7ffffff0-0-0.tmp", "mine"},
         {"gravola.ini.1234567890-0.tmp", "mine"},
         {"my gravola.ini." + Hex(kNoProcess) + "-0.tmp", "mine"},
-        {"Gravola.ini." + Hex(kNoProcess) + "-0.tmp", "mine"},
     };
+#ifndef _WIN32
+    // Where names differ in case only; Windows would take them for the leftover's own.
+    planted["gravola.ini.7FFFFFF0-0.tmp"] = "mine";
+    planted["Gravola.ini." + Hex(kNoProcess) + "-0.tmp"] = "mine";
+#endif
     WriteBytes("gravola.ini", "300 Ann\t");
     for (const auto& [name, bytes] : planted) WriteBytes(name, bytes);
     fs::create_directory("gravola.ini." + Hex(kNoProcess) + "-1.tmp");  // a folder of that name is not a file

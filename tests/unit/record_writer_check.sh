@@ -9,11 +9,13 @@
 #   forced-writes  (under Wine) the new file is flushed to disk and moved with write-through
 #   fifo           a FIFO at gravola.ini: the probe reads no record and ends; natively the FIFO is replaced by the
 #                  new record, under Wine it stays (Wine neither deletes nor moves over a FIFO) and nothing is added
+#   shared-lock    (under Wine, with GRAVOLA_NATIVE_RECORD_PROBE naming the native probe) gravola.exe's writer and
+#                  the native one take the same lock: while either holds it the other's save gives up
 # Exits 77, with the reason, where this machine cannot make the fault real.
 set -u
 
 if [ "$#" -lt 2 ]; then
-    echo "usage: $0 full-disk|unreadable|forced-writes|fifo PROBE..." >&2
+    echo "usage: $0 full-disk|unreadable|forced-writes|fifo|shared-lock PROBE..." >&2
     exit 2
 fi
 check=$1
@@ -32,7 +34,9 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/gravola-record-check.XXXXXX")
 chmod 755 "$scratch"  # the other user must reach the folder inside
 mounted=""
 other_prefix=""
+holder_pid=""
 cleanup() {
+    [ -n "$holder_pid" ] && kill "$holder_pid" 2>/dev/null
     if [ -n "$other_prefix" ]; then
         setpriv --reuid=nobody --regid=nogroup --clear-groups env WINEPREFIX="$other_prefix" wineserver -k \
             >/dev/null 2>&1
@@ -183,6 +187,40 @@ fifo)
     else
         fail "expected gravola.ini replaced by a regular file, got $(stat -c %F "$folder/gravola.ini" 2>&1)"
     fi
+    ;;
+shared-lock)
+    [ "$under_wine" -eq 1 ] || skip "the lock shared with gravola.exe is seen only under Wine"
+    native=${GRAVOLA_NATIVE_RECORD_PROBE:-}
+    [ -x "$native" ] || skip "no native record_probe (GRAVOLA_NATIVE_RECORD_PROBE) to share the lock with"
+    folder="$scratch/play"
+    mkdir "$folder"
+    # One program holds the lock as in the middle of its save; the other's save must give up and keep the record.
+    for holder in native windows; do
+        printf '300 keeper\t' >"$folder/gravola.ini"
+        if [ "$holder" = native ]; then
+            (cd "$folder" && exec "$native" hold 30) >"$scratch/holder.out" 2>&1 &
+        else
+            (cd "$folder" && exec "$@" hold 30) >"$scratch/holder.out" 2>&1 &
+        fi
+        holder_pid=$!
+        for _ in $(seq 300); do
+            grep -q "^record_probe: holding the lock" "$scratch/holder.out" && break
+            sleep 0.1
+        done
+        grep -q "^record_probe: holding the lock" "$scratch/holder.out" ||
+            fail "the $holder holder did not take the lock: $(head -3 "$scratch/holder.out")"
+        if [ "$holder" = native ]; then run_probe "$folder" "$@"; else run_probe "$folder" "$native"; fi
+        grep -q "^record_probe: not saved" "$scratch/probe.out" ||
+            fail "while the $holder program held the lock the other saved all the same"
+        expect_folder "$folder" "gravola.ini gravola.ini.lock" $'300 keeper\t'
+        kill -KILL "$holder_pid" 2>/dev/null
+        wait "$holder_pid" 2>/dev/null
+        holder_pid=""
+    done
+    # Neither holds it now, though each holder was killed: the save goes through.
+    printf '1 keeper\t' >"$folder/gravola.ini"
+    run_probe "$folder" "$@"
+    expect_folder "$folder" "gravola.ini gravola.ini.lock" $'8 probe\t'
     ;;
 *)
     echo "unknown check $check" >&2
