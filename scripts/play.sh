@@ -55,12 +55,12 @@ if [[ $mode == web ]]; then
     emcmake cmake -S . -B build/web-release -DCMAKE_BUILD_TYPE=MinSizeRel \
         -DGRAVOLA_HOST_BUILD="$source_dir/$host_build" >/dev/null
     cmake --build build/web-release -j"$jobs"
-    address=http://127.0.0.1:$web_port/
-    echo "== Serving Gravola at $address (Ctrl+C ends it); the browser keeps the best score for this address"
+    # Our own server: the site's files only, on 127.0.0.1, on the next free port when this one is taken.
+    open_browser=()
     if [[ -n ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]] && command -v xdg-open >/dev/null; then
-        (sleep 1 && xdg-open "$address" >/dev/null 2>&1 || true) &
+        open_browser=(--open)
     fi
-    exec python3 -m http.server "$web_port" --bind 127.0.0.1 --directory build/web-release/site
+    exec python3 scripts/serve-page.py --port "$web_port" "${open_browser[@]}" build/web-release/site
 fi
 cues=$source_dir/$host_build/assets
 if [[ $mode == native ]]; then
