@@ -194,6 +194,31 @@ TEST_F(HighScoreFileTest, SixteenRacingWritersKeepTheBestScoreInEveryRound) {
                               << (lost.empty() ? "" : lost.front());
 }
 
+// Games killed at any moment of their saves leave their temporary files behind; the next save removes them all and
+// finds a whole record.
+TEST_F(HighScoreFileTest, SavesKilledMidWayLeaveNothingBehindOnceTheNextSaveIsDone) {
+    constexpr int kKills = 100;
+    std::size_t orphansSeen = 0;  // summed over the kills, each of which the next saver's save cleans up
+    for (int round = 0; round < kKills; ++round) {
+        const pid_t saver = Spawn([round] {
+            for (std::int32_t score = round * 100000;; ++score) RecordScoreIfBest(score, "saver");
+        });
+        usleep(static_cast<useconds_t>(2000 + (round * 737) % 3000));  // a moment that differs from kill to kill
+        kill(saver, SIGKILL);
+        WaitFor(saver);
+        orphansSeen += DirectoryContents().size() - 2;  // all but the record and the lock file
+    }
+    // About every other kill falls between a save's new file and its move.
+    EXPECT_GT(orphansSeen, 0u) << "no kill fell inside a save, so there was no leftover to remove";
+    const std::string recordBefore = ReadBytes("gravola.ini");
+    SetRecord(0, "");
+    EXPECT_TRUE(RecordScoreIfBest(INT32_MAX, "last"));
+    const std::map<std::string, std::string> expected = {{"gravola.ini", "2147483647 last\t"}, {kLockName, ""}};
+    EXPECT_EQ(Describe(DirectoryContents()), Describe(expected))
+        << orphansSeen << " leftovers were there before; the record was " << Printable(recordBefore);
+    EXPECT_EQ(recordBefore.substr(recordBefore.size() - 7), " saver\t") << Printable(recordBefore);
+}
+
 // Holds the record's lock as another game saving would, in a process of its own, until killed.
 pid_t HoldTheLockElsewhere() {
     int ready[2];
