@@ -7,12 +7,19 @@ namespace {
 
 constexpr DWORD kPollMilliseconds = 10;
 
+HANDLE OpenLockFile(const char* path, DWORD disposition) {
+    // The sharing fopen grants, so that the next writer can open the file to wait on its lock.
+    return CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 }  // namespace
 
 LockOutcome TakeRecordLock(const char* path, int waitMilliseconds, RecordLock& lock) {
-    // The sharing fopen grants, so that the next writer can open the file to wait on its lock.
-    const HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Made only where nothing is, then opened only when it exists: under Wine a link to nowhere looks like no file,
+    // and OPEN_ALWAYS would make a file where the link points.
+    HANDLE file = OpenLockFile(path, CREATE_NEW);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) file = OpenLockFile(path, OPEN_EXISTING);
     if (file == INVALID_HANDLE_VALUE) return LockOutcome::Unavailable;
     // Wine opens a FIFO as a pipe; only a disk file takes a lock.
     if (GetFileType(file) != FILE_TYPE_DISK) {

@@ -9,13 +9,14 @@
 #   forced-writes  (under Wine) the new file is flushed to disk and moved with write-through
 #   fifo           a FIFO at gravola.ini: the probe reads no record and ends; natively the FIFO is replaced by the
 #                  new record, under Wine it stays (Wine neither deletes nor moves over a FIFO) and nothing is added
+#   lock-link      a link to nowhere at the lock file's name: the save goes on, and nothing is made where it points
 #   shared-lock    (under Wine, with GRAVOLA_NATIVE_RECORD_PROBE naming the native probe) gravola.exe's writer and
 #                  the native one take the same lock: while either holds it the other's save gives up
 # Exits 77, with the reason, where this machine cannot make the fault real.
 set -u
 
 if [ "$#" -lt 2 ]; then
-    echo "usage: $0 full-disk|unreadable|forced-writes|fifo|shared-lock PROBE..." >&2
+    echo "usage: $0 full-disk|unreadable|forced-writes|fifo|lock-link|shared-lock PROBE..." >&2
     exit 2
 fi
 check=$1
@@ -187,6 +188,15 @@ fifo)
     else
         fail "expected gravola.ini replaced by a regular file, got $(stat -c %F "$folder/gravola.ini" 2>&1)"
     fi
+    ;;
+lock-link)
+    folder="$scratch/play"
+    mkdir "$folder"
+    ln -s "$scratch/made-through-the-link" "$folder/gravola.ini.lock"
+    run_probe "$folder" "$@"
+    [ -L "$folder/gravola.ini.lock" ] || fail "the link at the lock file's name was replaced"
+    [ ! -e "$scratch/made-through-the-link" ] || fail "a file was made where the link at the lock file's name points"
+    expect_folder "$folder" "gravola.ini gravola.ini.lock" $'8 probe\t'
     ;;
 shared-lock)
     [ "$under_wine" -eq 1 ] || skip "the lock shared with gravola.exe is seen only under Wine"
