@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The installed launcher makes the player's folder, puts the cues there, starts the game from it and hands on its
-# exit code; without a display or the fonts the player reads one line saying why, and the exit code is 1.
+# exit code; without a display, the fonts or a usable home the player reads one line saying why, and the exit code
+# is 1. The cases of the cues and of the home run against scripts/play.sh too, which must do the same.
 # Usage: launcher_test.sh <build dir>
 set -uo pipefail
 build_dir=$1
