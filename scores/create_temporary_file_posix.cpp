@@ -13,15 +13,15 @@ constexpr int kAttempts = 100;  // each name is new, so only names planted on pu
 
 }  // namespace
 
-std::FILE* CreateTemporaryFileBeside(const char* path, std::string& name) {
+std::FILE* CreateTemporaryFileBeside(const char* path, char (&name)[kTemporaryNameSize]) {
     struct stat old;
     const bool keepsOldBits = stat(path, &old) == 0 && S_ISREG(old.st_mode);
     // With an old file, made private until it has the old bits, so the new record is never more widely readable.
     // Without one, the kernel takes the umask off 0666 as it does for fopen.
     const mode_t creationMode = keepsOldBits ? S_IRUSR | S_IWUSR : 0666;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        name = TemporaryNameBeside(path, static_cast<unsigned long>(getpid()));
-        const int descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, creationMode);
+        if (!TemporaryNameBeside(path, static_cast<unsigned long>(getpid()), name)) return nullptr;
+        const int descriptor = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, creationMode);
         if (descriptor < 0) {
             if (errno == EEXIST) continue;
             return nullptr;
@@ -31,7 +31,7 @@ std::FILE* CreateTemporaryFileBeside(const char* path, std::string& name) {
         std::FILE* file = fdopen(descriptor, "wb");
         if (file) return file;
         close(descriptor);
-        unlink(name.c_str());
+        unlink(name);
         return nullptr;
     }
     return nullptr;

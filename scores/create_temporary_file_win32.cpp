@@ -14,11 +14,11 @@ constexpr int kAttempts = 100;  // each name is new, so only names planted on pu
 }  // namespace
 
 // The Windows file has no POSIX permission bits to keep; Wine gives it the mode fopen would.
-std::FILE* CreateTemporaryFileBeside(const char* path, std::string& name) {
+std::FILE* CreateTemporaryFileBeside(const char* path, char (&name)[kTemporaryNameSize]) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        name = TemporaryNameBeside(path, GetCurrentProcessId());
+        if (!TemporaryNameBeside(path, GetCurrentProcessId(), name)) return nullptr;
         const HANDLE handle =
-            CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             // Wine answers ERROR_FILE_EXISTS for a file, a directory or a link at the name alike.
             const DWORD error = GetLastError();
@@ -33,7 +33,7 @@ std::FILE* CreateTemporaryFileBeside(const char* path, std::string& name) {
         } else {
             _close(descriptor);  // closes the handle with it
         }
-        DeleteFileA(name.c_str());
+        DeleteFileA(name);
         return nullptr;
     }
     return nullptr;

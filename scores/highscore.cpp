@@ -5,18 +5,23 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "create_temporary_file.h"
 #include "force_to_disk.h"
+#include "leftovers.h"
 #include "move_file_over.h"
 #include "open_regular_file.h"
+#include "record_lock.h"
 
 HighScoreRecord highScore = {0, {}};
 
 namespace {
 
 constexpr char kFileName[] = "gravola.ini";
+constexpr char kLockName[] = "gravola.ini.lock";
+// Far beyond a save's few milliseconds with a dozen others queued, short enough that a writer stopped while holding
+// the lock costs one save, never the game.
+constexpr int kLockWaitMilliseconds = 2000;
 constexpr int kNameLength = 50;
 constexpr int kEndOfContent = 26;
 
@@ -113,9 +118,9 @@ bool WriteRecord(std::FILE* file) {
     return std::fwrite(line, 1, length, file) == length;
 }
 
-// True when gravola.ini can be read, or holds no record: it does not exist, or is a FIFO, a socket or a device.
-// One that exists but cannot be read holds a record this program never saw, and a move would replace it even
-// where the player may not write into the file.
+// True when gravola.ini can be read and written, or holds no record: it does not exist, or is a FIFO, a socket, a
+// device or a link. One that exists but cannot be read holds a record this program never saw, and a move would
+// replace it even where the player may not write into the file; one the player made read-only is theirs to keep.
 bool MayReplaceFile() {
     FoundAtPath found;
     std::FILE* file = OpenRegularFileForReading(kFileName, found);
@@ -123,7 +128,37 @@ bool MayReplaceFile() {
     std::getc(file);
     const bool readable = !std::ferror(file);
     std::fclose(file);
-    return readable;
+    return readable && !IsReadOnlyFile(kFileName);
+}
+
+// The body of WriteHighScoreFile; true when the new file took the old one's place.
+bool ReplaceFile() {
+    if (!MayReplaceFile()) return false;
+    // The old file is replaced only by a complete new one, so a failure at any step keeps it. The new one is
+    // made beside it, so that the final move stays on one disk, and under a fresh name, so that nothing planted
+    // in the folder is written through or stands in the way.
+    char temporaryName[kTemporaryNameSize];
+    std::FILE* file = CreateTemporaryFileBeside(kFileName, temporaryName);
+    if (!file) return false;  // nothing was created, so nothing is left to remove
+    // Some C libraries return success from fclose though its last flush failed, so the flush is made and
+    // checked here. The data reaches the disk before the move, so that a power cut cannot leave the file's
+    // name on an empty file.
+    const bool onDisk = WriteRecord(file) && std::fflush(file) == 0 && !std::ferror(file) && ForceToDisk(file);
+    const bool closed = std::fclose(file) == 0;
+    if (onDisk && closed && MoveFileOver(temporaryName, kFileName)) return true;
+    std::remove(temporaryName);
+    return false;
+}
+
+// The record held in memory takes score and name when score is at least its best.
+bool TakeIfAtLeastBest(std::int32_t score, const char* name) {
+    if (score < highScore.bestScore) return false;
+    highScore.bestScore = score;
+    const void* zero = std::memchr(name, '\0', kNameLength);
+    const std::size_t length = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - name) : kNameLength;
+    std::memcpy(highScore.holderName, name, length);
+    std::memset(highScore.holderName + length, '\0', sizeof highScore.holderName - length);
+    return true;
 }
 
 }  // namespace
@@ -144,17 +179,23 @@ bool ReadHighScoreFile() {
 }
 
 void WriteHighScoreFile() {
-    if (!MayReplaceFile()) return;
-    // The old file is replaced only by a complete new one, so a failure at any step keeps it. The new one is
-    // made beside it, so that the final move stays on one disk, and under a fresh name, so that nothing planted
-    // in the folder is written through or stands in the way.
-    std::string temporaryName;
-    std::FILE* file = CreateTemporaryFileBeside(kFileName, temporaryName);
-    if (!file) return;  // nothing was created, so nothing is left to remove
-    // Some C libraries return success from fclose though its last flush failed, so the flush is made and
-    // checked here. The data reaches the disk before the move, so that a power cut cannot leave the file's
-    // name on an empty file.
-    const bool onDisk = WriteRecord(file) && std::fflush(file) == 0 && !std::ferror(file) && ForceToDisk(file);
-    const bool closed = std::fclose(file) == 0;
-    if (!onDisk || !closed || !MoveFileOver(temporaryName.c_str(), kFileName)) std::remove(temporaryName.c_str());
+    ReplaceFile();
+}
+
+// Another game in the same folder may save at the same moment: under the lock, what it saved is read before the
+// comparison, so a better score it stored is never replaced by a worse one.
+bool RecordScoreIfBest(std::int32_t score, const char* name) {
+    RecordLock lock = {-1};
+    const LockOutcome outcome = TakeRecordLock(kLockName, kLockWaitMilliseconds, lock);
+    if (outcome == LockOutcome::Busy) {
+        TakeIfAtLeastBest(score, name);  // as after any failed save, the record held in memory still counts
+        return false;
+    }
+    // With the lock held no other writer is between its temporary file and its move, so every temporary file
+    // of a process gone is a crashed save's.
+    if (outcome == LockOutcome::Held) RemoveLeftoverTemporaries(kFileName);
+    ReadHighScoreFile();
+    const bool saved = TakeIfAtLeastBest(score, name) && ReplaceFile();
+    if (outcome == LockOutcome::Held) ReleaseRecordLock(lock);
+    return saved;
 }

@@ -4,17 +4,23 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 namespace {
 
 // The rename changed entries of the target's directory; until the directory is on disk a power cut may undo it.
 void ForceDirectoryOf(const char* path) {
     const char* slash = std::strrchr(path, '/');
-    const std::string directory = slash ? std::string(path, slash == path ? 1 : static_cast<std::size_t>(slash - path)) : ".";
-    const int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    char directory[PATH_MAX] = ".";
+    if (slash) {
+        const std::size_t length = slash == path ? 1 : static_cast<std::size_t>(slash - path);
+        if (length >= sizeof directory) return;
+        std::memcpy(directory, path, length);
+        directory[length] = '\0';
+    }
+    const int descriptor = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) return;
     fsync(descriptor);
     close(descriptor);

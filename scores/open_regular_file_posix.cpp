@@ -1,4 +1,5 @@
-// POSIX: opened without blocking (a FIFO's open waits for a writer), checked to be a regular file, then read as usual.
+// POSIX: opened without blocking (a FIFO's open waits for a writer) or following a link, checked to be a regular
+// file, then read as usual.
 #include "open_regular_file.h"
 
 #include <fcntl.h>
@@ -17,7 +18,8 @@ FoundAtPath KindOf(mode_t mode) {
 
 FoundAtPath KindOfError(int error) {
     if (error == ENOENT) return FoundAtPath::Nothing;
-    return error == ENXIO ? FoundAtPath::NoFile : FoundAtPath::Unreadable;  // ENXIO: a socket or an absent device
+    // ENXIO: a socket or an absent device; ELOOP: the entry became a link after it was looked at.
+    return error == ENXIO || error == ELOOP ? FoundAtPath::NoFile : FoundAtPath::Unreadable;
 }
 
 }  // namespace
@@ -25,13 +27,16 @@ FoundAtPath KindOfError(int error) {
 std::FILE* OpenRegularFileForReading(const char* path, FoundAtPath& found) {
     struct stat status;
     // Looked at before the open as well, because opening a device can act on it (a tape rewinds).
-    if (stat(path, &status) != 0) {
+    // [departure record-link] A link, in a folder that may be shared, may lead anywhere: the record is read only from
+    // a file of its own name, and a save puts one in the link's place. gravola.exe reads through a link, which Wine
+    // shows it as a plain file (measured: attributes 0x20), and its save replaces the link the same way.
+    if (lstat(path, &status) != 0) {
         found = KindOfError(errno);
         return nullptr;
     }
     found = KindOf(status.st_mode);
     if (found != FoundAtPath::RegularFile) return nullptr;
-    const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor < 0) {
         found = KindOfError(errno);
         return nullptr;
@@ -45,4 +50,12 @@ std::FILE* OpenRegularFileForReading(const char* path, FoundAtPath& found) {
     close(descriptor);
     if (found == FoundAtPath::RegularFile) found = FoundAtPath::Unreadable;
     return nullptr;
+}
+
+// Windows keeps a file with the read-only attribute from being replaced, and Wine gives a file that attribute
+// exactly when none of its write bits is set (measured: 0444 and 0400 have it, 0464 not): the native program keeps
+// such a file as gravola.exe does, though the folder would let rename replace it.
+bool IsReadOnlyFile(const char* path) {
+    struct stat status;
+    return lstat(path, &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }

@@ -35,3 +35,10 @@ std::FILE* OpenRegularFileForReading(const char* path, FoundAtPath& found) {
     found = file ? FoundAtPath::RegularFile : FoundAtPath::Unreadable;
     return file;
 }
+
+// Checked before a move, because Wine lets MoveFileExA replace a read-only file, where Windows refuses it.
+bool IsReadOnlyFile(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           (attributes & FILE_ATTRIBUTE_READONLY);
+}

@@ -27,12 +27,9 @@ if [[ $mode != web && -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
     exit 1
 fi
 
-# The installed launcher keeps the record in the same folder, so either way of playing sees one best score.
-if [[ ${XDG_DATA_HOME:-} == /* ]]; then
-    data_dir=$XDG_DATA_HOME/gravola
-else
-    data_dir=$HOME/.local/share/gravola
-fi
+# The installed launcher finds the player's folder and puts the cues there by the same rules, from the same file,
+# so either way of playing sees one best score and keeps the player's own cues.
+source shell/player-folder.sh
 
 # Only what playing needs: no test library, Wine and the cross compiler only for gravola.exe, Emscripten for the page.
 case $mode in
@@ -58,12 +55,12 @@ if [[ $mode == web ]]; then
     emcmake cmake -S . -B build/web-release -DCMAKE_BUILD_TYPE=MinSizeRel \
         -DGRAVOLA_HOST_BUILD="$source_dir/$host_build" >/dev/null
     cmake --build build/web-release -j"$jobs"
-    address=http://127.0.0.1:$web_port/
-    echo "== Serving Gravola at $address (Ctrl+C ends it); the browser keeps the best score for this address"
+    # Our own server: the site's files only, on 127.0.0.1, on the next free port when this one is taken.
+    open_browser=()
     if [[ -n ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]] && command -v xdg-open >/dev/null; then
-        (sleep 1 && xdg-open "$address" >/dev/null 2>&1 || true) &
+        open_browser=(--open)
     fi
-    exec python3 -m http.server "$web_port" --bind 127.0.0.1 --directory build/web-release/site
+    exec python3 scripts/serve-page.py --port "$web_port" "${open_browser[@]}" build/web-release/site
 fi
 cues=$source_dir/$host_build/assets
 if [[ $mode == native ]]; then
@@ -84,11 +81,9 @@ if [[ ! -f $program ]]; then
     exit 1
 fi
 
-# The game reads and writes gravola.ini and finds its sounds in the current directory; the cues follow the build.
-mkdir -p "$data_dir"
-for cue in aha.wav dn.wav down.wav end.wav; do
-    cp "$cues/$cue" "$data_dir/$cue"
-done
+# The game reads and writes gravola.ini and finds its sounds in the current directory.
+gravola_find_data_dir || exit 1
+gravola_put_cues "$cues" "$data_dir" || exit 1
 cd "$data_dir"
 
 if [[ $mode == native ]]; then

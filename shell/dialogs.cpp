@@ -1,8 +1,6 @@
 // The dialog procedures; each ends only through its button (IDOK), so Escape leaves it open.
 #include "dialogs.h"
 
-#include <cstring>
-
 #include "highscore.h"
 #include "resource.h"
 
@@ -12,15 +10,10 @@ static bool IsOkCommand(UINT message, WPARAM wParam) {
 }
 
 static void RecordIfBest(HWND dialog, int score) {
-    ReadHighScoreFile();  // when it cannot be read, the record held in memory counts
     char name[50];
     static_assert(sizeof name <= sizeof highScore.holderName);
     GetDlgItemTextA(dialog, IDC_NAME_EDIT, name, sizeof name);
-    if (score >= highScore.bestScore) {  // a tie takes the record too
-        highScore.bestScore = score;
-        std::memcpy(highScore.holderName, name, std::strlen(name) + 1);
-        WriteHighScoreFile();
-    }
+    RecordScoreIfBest(score, name);  // a failed save leaves the stored record as it was, and says nothing
 }
 
 INT_PTR CALLBACK NameDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

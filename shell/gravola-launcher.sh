@@ -26,35 +26,10 @@ fi
 here=$(dirname "$(readlink -f "$0")")
 program="$here/@GRAVOLA_LAUNCHER_TO_PROGRAM@"
 cue_source="$here/@GRAVOLA_LAUNCHER_TO_CUES@"
+. "$(dirname "$program")/player-folder.sh"
 
-# A relative XDG_DATA_HOME is not to be used, by the XDG base directory rules.
-case "${XDG_DATA_HOME:-}" in
-/*) data_home=$XDG_DATA_HOME ;;
-*)
-    if [ -z "${HOME:-}" ]; then
-        say "neither HOME nor XDG_DATA_HOME names a folder to keep the best score in"
-        exit 1
-    fi
-    data_home=$HOME/.local/share
-    ;;
-esac
-data_dir=$data_home/gravola
-
-if ! mkdir -p "$data_dir" 2>/dev/null; then
-    say "cannot make the folder $data_dir"
-    exit 1
-fi
-# A cue already there is the player's to keep. A link to nothing is no cue: it goes, and ours takes its place
-# (cp would refuse to write through it).
-for cue in aha.wav dn.wav down.wav end.wav; do
-    if [ -L "$data_dir/$cue" ] && [ ! -e "$data_dir/$cue" ]; then
-        rm -f "$data_dir/$cue"
-    fi
-    if [ ! -e "$data_dir/$cue" ] && ! cp "$cue_source/$cue" "$data_dir/$cue" 2>/dev/null; then
-        say "cannot put the sound cue $cue into $data_dir"
-        exit 1
-    fi
-done
+gravola_find_data_dir || exit 1
+gravola_put_cues "$cue_source" "$data_dir" || exit 1
 
 # The game reads and writes gravola.ini and finds its cues in its current directory.
 cd "$data_dir"

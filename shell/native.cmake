@@ -30,6 +30,8 @@ configure_file(gravola-launcher.sh ${CMAKE_CURRENT_BINARY_DIR}/launcher/gravola 
 
 install(TARGETS gravola RUNTIME DESTINATION ${GRAVOLA_PROGRAM_DESTINATION})
 install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/launcher/gravola DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Sourced by the launcher (and by scripts/play.sh from the source tree), so it lies beside the program it starts.
+install(FILES player-folder.sh DESTINATION ${GRAVOLA_PROGRAM_DESTINATION})
 install(FILES ${cue_assets} DESTINATION ${GRAVOLA_CUE_DESTINATION})
 install(FILES ${PROJECT_SOURCE_DIR}/res/gravola.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size IN LISTS GRAVOLA_DESKTOP_ICON_SIZES)

@@ -21,3 +21,6 @@ struct PcmSound {
 
 // The short ding PlaySoundA plays when the named file is missing, unreadable or not a WAV file it plays.
 const PcmSound& DefaultSound();
+
+// Decodes a whole WAV file's bytes into sound; false for anything but PCM it plays, or a sound beyond the cap.
+bool DecodeWav(const std::vector<std::uint8_t>& bytes, PcmSound& sound);

@@ -26,6 +26,7 @@ fi
 expected=(
     bin/gravola
     libexec/gravola/gravola
+    libexec/gravola/player-folder.sh
     share/applications/gravola.desktop
     share/gravola/aha.wav share/gravola/dn.wav share/gravola/down.wav share/gravola/end.wav
     share/man/man6/gravola.6

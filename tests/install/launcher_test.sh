@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The installed launcher makes the player's folder, puts the cues there, starts the game from it and hands on its
-# exit code; without a display or the fonts the player reads one line saying why, and the exit code is 1.
+# exit code; without a display, the fonts or a usable home the player reads one line saying why, and the exit code
+# is 1. The cases of the cues and of the home run against scripts/play.sh too, which must do the same.
 # Usage: launcher_test.sh <build dir>
 set -uo pipefail
 build_dir=$1
@@ -72,6 +73,8 @@ expect_one_line_and_exit_1 "no DISPLAY nor WAYLAND_DISPLAY" '^gravola: no displa
 [[ ! -e $stub_note ]] || fail "no display: the game was started all the same"
 [[ ! -e $work/home-none ]] || fail "no display: the launcher made folders all the same"
 
+# The players' homes exist, as a real one does; the launcher makes only the folders below it.
+mkdir -p "$work"/home-{a,b,c,dead,x,f}
 # name | environment | folder the game must start in
 started_cases=(
     "XDG_DATA_HOME names the data folder|HOME=$work/home-a XDG_DATA_HOME=$work/data-a DISPLAY=:0|$work/data-a/gravola"
@@ -89,27 +92,85 @@ for row in "${started_cases[@]}"; do
     expect_cues_in "$what" "$folder"
 done
 
-# A cue already in the player's folder is theirs, and stays; the missing ones are put beside it.
-kept=$work/home-d/.local/share/gravola
-mkdir -p "$kept"
-echo "the player's own cue" >"$kept/aha.wav"
-run_launcher "$work/stubbed/bin/gravola" HOME="$work/home-d" DISPLAY=:0
-[[ $(cat "$kept/aha.wav") == "the player's own cue" ]] || fail "a cue the player had was replaced"
-for cue in dn.wav down.wav end.wav; do [[ -f $kept/$cue ]] || fail "the missing cue $cue was not put in"; done
+# play.sh from a copy of the source tree whose build, installs and game are stubbed: it must set up the player's
+# folder exactly as the launcher does.
+tree=$work/tree
+mkdir -p "$tree/scripts" "$tree/shell" "$tree/build/release/assets" "$work/stub-commands"
+cp "$(dirname "$0")/../../scripts/play.sh" "$tree/scripts/"
+cp "$(dirname "$0")/../../shell/player-folder.sh" "$tree/shell/"
+printf '#!/bin/sh\nexit 0\n' >"$tree/scripts/install-deps.sh"
+printf '#!/bin/sh\nexit 0\n' >"$work/stub-commands/cmake"
+chmod +x "$work/stub-commands/cmake"
+cp "$work/stubbed/libexec/gravola/gravola" "$tree/build/release/gravola"
+for cue in "${cues[@]}"; do cp "$work/prefix/share/gravola/$cue" "$tree/build/release/assets/"; done
 
-# A link to nothing is no cue: it is replaced with ours. A link to a file of the player's is theirs, and stays.
-linked=$work/home-e/.local/share/gravola
-mkdir -p "$linked"
-ln -s "$work/nowhere.wav" "$linked/aha.wav"
-echo "the player's linked cue" >"$work/players-dn.wav"
-ln -s "$work/players-dn.wav" "$linked/dn.wav"
-run_launcher "$work/stubbed/bin/gravola" HOME="$work/home-e" DISPLAY=:0
-[[ $rc -eq 7 && -z $err ]] || fail "a dangling link as a cue: expected the game started quietly, got $rc \"$err\""
-[[ -f $linked/aha.wav && ! -L $linked/aha.wav ]] || fail "the dangling link aha.wav was not replaced with a cue"
-cmp -s "$work/prefix/share/gravola/aha.wav" "$linked/aha.wav" || fail "aha.wav in place of the link is not the installed cue"
-[[ ! -e $work/nowhere.wav ]] || fail "the cue was written through the dangling link"
-[[ -L $linked/dn.wav && $(cat "$work/players-dn.wav") == "the player's linked cue" ]] ||
-    fail "a link to the player's own cue was replaced"
+# Runs the launcher or play.sh ("launcher" or "play.sh") in a clean environment of the given variables.
+run_starter() {
+    local starter=$1
+    shift
+    if [[ $starter == launcher ]]; then
+        run_launcher "$work/stubbed/bin/gravola" "$@"
+    else
+        rm -f "$stub_note"
+        "${clean_env[@]}" "$@" work="$work" tree="$tree" timeout 30 \
+            bash -c 'PATH="$work/stub-commands:$PATH" exec bash "$tree/scripts/play.sh"' >"$work/out" 2>"$work/err"
+        rc=$?
+        out=$(cat "$work/out")
+        err=$(cat "$work/err")
+    fi
+}
+
+# What sits at a cue's name in the player's folder before the start, and what must be there after it:
+# name | how it is made in folder $1 | what must hold after, in folder $1 (the installed cues are in $2)
+cue_cases=(
+    "nothing: ours is put in|true|cmp -s \$2/aha.wav \$1/aha.wav && [[ ! -L \$1/aha.wav ]]"
+    "the player's own file stays|echo mine >\$1/aha.wav|[[ \$(cat \$1/aha.wav) == mine ]]"
+    "a link to nothing is replaced by ours|ln -s \$1/../nowhere.wav \$1/aha.wav|[[ -f \$1/aha.wav && ! -L \$1/aha.wav && ! -e \$1/../nowhere.wav ]] && cmp -s \$2/aha.wav \$1/aha.wav"
+    "a link to the player's notes is left alone|echo notes >\$1/../notes && ln -s \$1/../notes \$1/dn.wav|[[ -L \$1/dn.wav && \$(cat \$1/../notes) == notes ]]"
+    "a FIFO is left alone and never opened|mkfifo \$1/dn.wav|[[ -p \$1/dn.wav ]]"
+    "a directory is left alone|mkdir \$1/end.wav && echo x >\$1/end.wav/kept|[[ -d \$1/end.wav && \$(cat \$1/end.wav/kept) == x ]]"
+    "a link to a device is left alone|ln -s /dev/zero \$1/down.wav|[[ \$(readlink \$1/down.wav) == /dev/zero ]]"
+)
+for starter in launcher play.sh; do
+    for row in "${cue_cases[@]}"; do
+        IFS='|' read -r what make expect <<<"$row"
+        home=$work/home-cues-$starter-$RANDOM
+        folder=$home/.local/share/gravola
+        mkdir -p "$folder"
+        bash -c "$make" - "$folder" || fail "$starter, $what: the case could not be set up"
+        run_starter "$starter" HOME="$home" DISPLAY=:0
+        [[ $rc -eq 7 && -z $err ]] || fail "$starter, $what: expected the game started quietly, got $rc \"$err\""
+        [[ $(cat "$stub_note" 2>/dev/null) == "$folder" ]] || fail "$starter, $what: the game did not start in $folder"
+        bash -c "$expect" - "$folder" "$work/prefix/share/gravola" || fail "$starter, $what: not as expected"
+        # Whatever one cue's name holds, the other cues are put in, and nothing else is left in the folder.
+        for cue in "${cues[@]}"; do
+            [[ -e $folder/$cue || -L $folder/$cue ]] || fail "$starter, $what: the cue $cue was not put in"
+        done
+        left=$(cd "$folder" && ls -A | grep -vxE 'aha\.wav|dn\.wav|down\.wav|end\.wav')
+        [[ -z $left ]] || fail "$starter, $what: the folder also holds [$left]"
+    done
+done
+
+# name | environment | pattern of the one line said
+refused_cases=(
+    "a relative HOME is not used|HOME=-dash DISPLAY=:0|^gravola: neither HOME nor XDG_DATA_HOME names a folder"
+    "an empty HOME is not used|HOME= DISPLAY=:0|^gravola: neither HOME nor XDG_DATA_HOME names a folder"
+    "a HOME that does not exist is not made|HOME=$work/no-such-home DISPLAY=:0|^gravola: the home folder $work/no-such-home does not exist$"
+)
+for starter in launcher play.sh; do
+    for row in "${refused_cases[@]}"; do
+        IFS='|' read -r what environment pattern <<<"$row"
+        read -ra assignments <<<"$environment"
+        mkdir -p "$work/cwd-$starter" && cd "$work/cwd-$starter" || exit 1
+        run_starter "$starter" "${assignments[@]}"
+        cd "$work" || exit 1
+        [[ $rc -eq 1 && $err =~ $pattern && $(wc -l <"$work/err") -eq 1 ]] ||
+            fail "$starter, $what: expected exit code 1 and one line matching \"$pattern\", got $rc \"$err\""
+        [[ ! -e $stub_note ]] || fail "$starter, $what: the game was started all the same"
+        [[ -z $(ls -A "$work/cwd-$starter") && ! -e $work/no-such-home ]] ||
+            fail "$starter, $what: folders were made: $(ls -A "$work/cwd-$starter") $(ls -d "$work/no-such-home" 2>/dev/null)"
+    done
+done
 
 # --- The installed game itself.
 # A DISPLAY with no server behind it: the game must say so, not run unseen on an off-screen surface.

@@ -240,7 +240,7 @@ TEST_F(HighScoreFileTest, AWriteThatFailsKeepsTheOldFileAndTheRecordAndLeavesNot
 // The new file takes the old one's permission bits, so a private record stays private.
 TEST_F(HighScoreFileTest, TheNewFileKeepsTheOldFilesPermissionBits) {
     const mode_t previousMask = umask(022);
-    for (const mode_t mode : {0600, 0640, 0604, 0666, 0400}) {
+    for (const mode_t mode : {0600, 0640, 0604, 0666, 0644}) {
         EmptyDirectory();
         WriteBytes("gravola.ini", "300 Ann\t");
         ASSERT_EQ(chmod("gravola.ini", mode), 0);
@@ -342,16 +342,18 @@ TEST_F(HighScoreFileTest, ASaveReplacesAnEntryThatIsNoFileWithoutBlocking) {
     }
 }
 
-TEST_F(HighScoreFileTest, ALinkToARecordIsReadThroughAndASaveReplacesTheLink) {
+// A link at the record's name is never followed, by the reader or the writer: it holds no record, and a save puts
+// the record in its place, as for a FIFO. The file it points to, in a folder that may be shared, is never touched.
+TEST_F(HighScoreFileTest, ALinkAtTheRecordsNameIsNoRecordAndASaveReplacesOnlyTheLink) {
     WriteBytes("kept", "300 Ann\t");
     fs::create_symlink("kept", "gravola.ini");
     SetRecord(1, "someone else");
-    EXPECT_TRUE(ReadHighScoreFile());
-    EXPECT_EQ(highScore.bestScore, 300);
-    EXPECT_EQ(HeldName(), Padded("Ann"));
-    SetRecord(999, "Zed");
-    WriteHighScoreFile();
-    const std::map<std::string, std::string> expected = {{"gravola.ini", "999 Zed\t"}, {"kept", "300 Ann\t"}};
+    EXPECT_FALSE(ReadHighScoreFile());
+    EXPECT_EQ(highScore.bestScore, 1);
+    EXPECT_EQ(HeldName(), "someone else" + std::string(38, '\0'));
+    EXPECT_TRUE(RecordScoreIfBest(5, "Zed"));
+    const std::map<std::string, std::string> expected = {
+        {"gravola.ini", "5 Zed\t"}, {"gravola.ini.lock", ""}, {"kept", "300 Ann\t"}};
     EXPECT_EQ(DirectoryContents(), expected) << "got " << Describe(DirectoryContents());
 }
 #endif

@@ -9,11 +9,14 @@
 #   forced-writes  (under Wine) the new file is flushed to disk and moved with write-through
 #   fifo           a FIFO at gravola.ini: the probe reads no record and ends; natively the FIFO is replaced by the
 #                  new record, under Wine it stays (Wine neither deletes nor moves over a FIFO) and nothing is added
+#   lock-link      a link to nowhere at the lock file's name: the save goes on, and nothing is made where it points
+#   shared-lock    (under Wine, with GRAVOLA_NATIVE_RECORD_PROBE naming the native probe) gravola.exe's writer and
+#                  the native one take the same lock: while either holds it the other's save gives up
 # Exits 77, with the reason, where this machine cannot make the fault real.
 set -u
 
 if [ "$#" -lt 2 ]; then
-    echo "usage: $0 full-disk|unreadable|forced-writes|fifo PROBE..." >&2
+    echo "usage: $0 full-disk|unreadable|forced-writes|fifo|lock-link|shared-lock PROBE..." >&2
     exit 2
 fi
 check=$1
@@ -32,7 +35,9 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/gravola-record-check.XXXXXX")
 chmod 755 "$scratch"  # the other user must reach the folder inside
 mounted=""
 other_prefix=""
+holder_pid=""
 cleanup() {
+    [ -n "$holder_pid" ] && kill "$holder_pid" 2>/dev/null
     if [ -n "$other_prefix" ]; then
         setpriv --reuid=nobody --regid=nogroup --clear-groups env WINEPREFIX="$other_prefix" wineserver -k \
             >/dev/null 2>&1
@@ -114,7 +119,7 @@ full-disk)
         exit 1
     fi
     run_probe "$disk" "$@"
-    expect_folder "$disk" "filler gravola.ini" $'1 keeper\t'
+    expect_folder "$disk" "filler gravola.ini gravola.ini.lock" $'1 keeper\t'
     ;;
 unreadable)
     [ "$(id -u)" -eq 0 ] || skip "making a file another user cannot read needs root"
@@ -140,7 +145,7 @@ unreadable)
         environment=(env -u DISPLAY WINEPREFIX="$other_prefix" HOME="$scratch/home")
     fi
     run_probe "$folder" "${as_nobody[@]}" "${environment[@]}" "$@"
-    expect_folder "$folder" "gravola.ini" $'99999 keeper\t'
+    expect_folder "$folder" "gravola.ini gravola.ini.lock" $'99999 keeper\t'
     owner_and_mode=$(stat -c '%U %a' "$folder/gravola.ini")
     [ "$owner_and_mode" = "root 0" ] || fail "expected the file still owned by root with mode 000, got $owner_and_mode"
     ;;
@@ -150,10 +155,10 @@ forced-writes)
     mkdir "$folder"
     printf '1 keeper\t' >"$folder/gravola.ini"
     (cd "$folder" && WINEDEBUG=+relay "$@" 8 probe >/dev/null 2>"$scratch/relay.log")
-    expect_folder "$folder" "gravola.ini" $'8 probe\t'
+    expect_folder "$folder" "gravola.ini gravola.ini.lock" $'8 probe\t'
     # The kernel calls on the new file, from its creation under a fresh name beside gravola.ini on, as
     # "call handle-or-arguments result".
-    calls=$(file_calls <"$scratch/relay.log" | sed -n '/^CreateFileA gravola\.ini\.[^ ]* /,$p')
+    calls=$(file_calls <"$scratch/relay.log" | sed -n '/^CreateFileA gravola\.ini\.[0-9a-f]*-[0-9a-f]*\.tmp /,$p')
     new_file=$(printf '%s\n' "$calls" | sed -n '1s/^CreateFileA \([^ ]*\) .*/\1/p')
     handle=$(printf '%s\n' "$calls" | sed -n '1s/.* //p')
     got=$(printf '%s\n' "$calls" | grep -F -e " $handle " -e " $new_file " | tr '\n' ';')
@@ -176,12 +181,56 @@ fifo)
         # Measured under Wine 8: DeleteFileA fails with ERROR_INVALID_PARAMETER and MoveFileExA with
         # ERROR_ACCESS_DENIED on a FIFO, so the save fails and must leave nothing of its own.
         [ -p "$folder/gravola.ini" ] || fail "expected the FIFO to stay under Wine"
-        [ "$(ls -A "$folder")" = "gravola.ini" ] || fail "expected only gravola.ini, got [$(ls -A "$folder" | tr '\n' ' ')]"
+        [ "$(ls -A "$folder" | tr '\n' ' ')" = "gravola.ini gravola.ini.lock " ] ||
+            fail "expected only gravola.ini and its lock file, got [$(ls -A "$folder" | tr '\n' ' ')]"
     elif [ -f "$folder/gravola.ini" ] && [ ! -L "$folder/gravola.ini" ]; then
-        expect_folder "$folder" "gravola.ini" $'8 probe\t'
+        expect_folder "$folder" "gravola.ini gravola.ini.lock" $'8 probe\t'
     else
         fail "expected gravola.ini replaced by a regular file, got $(stat -c %F "$folder/gravola.ini" 2>&1)"
     fi
+    ;;
+lock-link)
+    folder="$scratch/play"
+    mkdir "$folder"
+    ln -s "$scratch/made-through-the-link" "$folder/gravola.ini.lock"
+    run_probe "$folder" "$@"
+    [ -L "$folder/gravola.ini.lock" ] || fail "the link at the lock file's name was replaced"
+    [ ! -e "$scratch/made-through-the-link" ] || fail "a file was made where the link at the lock file's name points"
+    expect_folder "$folder" "gravola.ini gravola.ini.lock" $'8 probe\t'
+    ;;
+shared-lock)
+    [ "$under_wine" -eq 1 ] || skip "the lock shared with gravola.exe is seen only under Wine"
+    native=${GRAVOLA_NATIVE_RECORD_PROBE:-}
+    [ -x "$native" ] || skip "no native record_probe (GRAVOLA_NATIVE_RECORD_PROBE) to share the lock with"
+    folder="$scratch/play"
+    mkdir "$folder"
+    # One program holds the lock as in the middle of its save; the other's save must give up and keep the record.
+    for holder in native windows; do
+        printf '300 keeper\t' >"$folder/gravola.ini"
+        if [ "$holder" = native ]; then
+            (cd "$folder" && exec "$native" hold 30) >"$scratch/holder.out" 2>&1 &
+        else
+            (cd "$folder" && exec "$@" hold 30) >"$scratch/holder.out" 2>&1 &
+        fi
+        holder_pid=$!
+        for _ in $(seq 300); do
+            grep -q "^record_probe: holding the lock" "$scratch/holder.out" && break
+            sleep 0.1
+        done
+        grep -q "^record_probe: holding the lock" "$scratch/holder.out" ||
+            fail "the $holder holder did not take the lock: $(head -3 "$scratch/holder.out")"
+        if [ "$holder" = native ]; then run_probe "$folder" "$@"; else run_probe "$folder" "$native"; fi
+        grep -q "^record_probe: not saved" "$scratch/probe.out" ||
+            fail "while the $holder program held the lock the other saved all the same"
+        expect_folder "$folder" "gravola.ini gravola.ini.lock" $'300 keeper\t'
+        kill -KILL "$holder_pid" 2>/dev/null
+        wait "$holder_pid" 2>/dev/null
+        holder_pid=""
+    done
+    # Neither holds it now, though each holder was killed: the save goes through.
+    printf '1 keeper\t' >"$folder/gravola.ini"
+    run_probe "$folder" "$@"
+    expect_folder "$folder" "gravola.ini gravola.ini.lock" $'8 probe\t'
     ;;
 *)
     echo "unknown check $check" >&2
