@@ -16,6 +16,7 @@
 #include "codepage_1252.h"
 #include "sdl_keymap.h"
 #include "sdl_scale.h"
+#include "sdl_sound.h"
 #include "sdl_video_driver.h"
 #include "sdl_x11.h"
 
@@ -381,7 +382,10 @@ bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event) {
         }
         SDL_Event sdl;
         int got;
-        if (deadline == kBackendForever) {
+        // The audio device's rest falls due inside the wait, as a timer would; it wakes nothing once it is done.
+        SdlAudioRestIfDue();
+        const std::uint64_t wakeAt = std::min(deadline, SdlAudioRestDeadline());
+        if (wakeAt == kBackendForever) {
             got = SDL_WaitEvent(&sdl);
         } else {
             const std::uint64_t now = BackendNow();
@@ -389,7 +393,7 @@ bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event) {
                 return false;
             }
             // Rounded up, so that the wait never ends just short of the deadline and spins.
-            const std::uint64_t millisecondsLeft = (deadline - now + 999) / 1000;
+            const std::uint64_t millisecondsLeft = (std::max(wakeAt, now) - now + 999) / 1000;
             got = SDL_WaitEventTimeout(&sdl, millisecondsLeft > INT_MAX ? INT_MAX : static_cast<int>(millisecondsLeft));
         }
         if (got == 1 && TranslateEvent(sdl, event)) {
