@@ -99,6 +99,16 @@ void ConvertForDevice(LoadedSound& sound) {
     sound.convertedFor = audio.spec;
 }
 
+// A sound server may start playing a new stream a few milliseconds before the stream's first samples reach it,
+// and skip what they were due to cover: measured on PulseAudio, up to 6 ms of a cue's start lost on some opens.
+// Silence in front of the first sound takes that loss instead.
+constexpr int kLeadInMilliseconds = 10;
+
+std::size_t LeadInBytes() {
+    const std::size_t frameBytes = static_cast<std::size_t>(audio.spec.channels) * (SDL_AUDIO_BITSIZE(audio.spec.format) / 8);
+    return static_cast<std::size_t>(audio.spec.freq) * kLeadInMilliseconds / 1000 * frameBytes;
+}
+
 // How long the device takes to play this many of its bytes, in microseconds.
 std::uint64_t PlayingTime(std::size_t bytes) {
     const std::uint64_t bytesPerSecond = static_cast<std::uint64_t>(audio.spec.freq) * audio.spec.channels *
@@ -106,14 +116,19 @@ std::uint64_t PlayingTime(std::size_t bytes) {
     return bytesPerSecond == 0 ? 0 : static_cast<std::uint64_t>(bytes) * 1000000 / bytesPerSecond;
 }
 
-// Cuts off what plays and queues the sound; with the lock held and the device open.
-bool QueueOnDevice(LoadedSound& sound) {
+// Cuts off what plays and queues the sound, after the lead-in when the device has just opened; with the lock held
+// and the device open.
+bool QueueOnDevice(LoadedSound& sound, bool leadIn = false) {
     ConvertForDevice(sound);
     SDL_ClearQueuedAudio(audio.device);
+    if (leadIn) {
+        const std::vector<std::uint8_t> silence(LeadInBytes(), audio.spec.silence);
+        SDL_QueueAudio(audio.device, silence.data(), static_cast<Uint32>(silence.size()));
+    }
     if (!sound.forDevice.empty()) {
         SDL_QueueAudio(audio.device, sound.forDevice.data(), static_cast<Uint32>(sound.forDevice.size()));
     }
-    audio.restAt = BackendNow() + PlayingTime(sound.forDevice.size()) + kRestAfterMicroseconds;
+    audio.restAt = BackendNow() + PlayingTime(SDL_GetQueuedAudioSize(audio.device)) + kRestAfterMicroseconds;
     return true;
 }
 
@@ -139,7 +154,7 @@ int OpenAudioDevice(void*) {
     audio.restAt = kBackendForever;
     if (device != 0) {
         audio.spec = spec;
-        if (LoadedSound* sound = FindSound(audio.pending)) QueueOnDevice(*sound);
+        if (LoadedSound* sound = FindSound(audio.pending)) QueueOnDevice(*sound, true);
         SDL_PauseAudioDevice(device, 0);
     } else {
         audio.missingSince = BackendNow();
