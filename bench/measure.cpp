@@ -429,12 +429,9 @@ int main(int argc, char** argv) {
     std::printf("Measuring the native program...\n");
     std::fflush(stdout);
     const Figures native = Measure(Kind::kNative, options, true);
-    Figures withSound;
-    if (!options.soundServer.empty()) {
-        std::printf("Measuring the native program with a sound device...\n");
-        std::fflush(stdout);
-        withSound = Measure(Kind::kNativeWithSound, options, true);
-    }
+    if (!options.soundServer.empty()) std::printf("Measuring the native program with a sound device...\n");
+    std::fflush(stdout);
+    const Figures withSound = options.soundServer.empty() ? Figures{} : Measure(Kind::kNativeWithSound, options, true);
     std::printf("Measuring gravola.exe under Wine, its wineserver already running...\n");
     std::fflush(stdout);
     const Figures wine = Measure(Kind::kWineServerUp, options, true);
