@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds in release mode and measures, on one X server, the native gravola against gravola.exe under Wine: the first
 # picture, CPU idle and playing, peak memory, wake-ups; the native program and the page once more with a sound
-# device (a private PulseAudio null sink); then the cost of one paint on the headless backend; then the page in
-# headless Chromium (bytes to transfer, first picture, CPU, a tick). No test: figures.
+# device (a private PulseAudio null sink); then the cost of one paint on the headless backend; then how soon the
+# native program answers after a flood of keys, on a private Xvfb; then the page in headless Chromium (bytes to
+# transfer, first picture, CPU, a tick). No test: figures.
 #
 #   bash scripts/bench.sh [--starts N] [--seconds S]   (defaults: 5 starts, 30 s idle and 30 s playing)
 set -euo pipefail
@@ -16,7 +17,7 @@ jobs=$((cores < 4 ? cores : 4))
 
 echo "== Building the native program and the benchmarks (release)"
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DGRAVOLA_BENCH=ON >/dev/null
-cmake --build build/bench -j"$jobs" --target gravola gravola_assets paint_bench gravola_measure
+cmake --build build/bench -j"$jobs" --target gravola gravola_assets paint_bench gravola_measure gravola_flood
 echo "== Building gravola.exe (release)"
 cmake -S . -B build/bench-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
     -DGRAVOLA_HOST_BUILD="$source_dir/build/bench" >/dev/null
@@ -43,6 +44,9 @@ GRAVOLA_SESSION_WINDOWS_VERSION=win98 bash tests/wine/session.sh \
 
 echo "== One paint of the game window and the frame it hands over, on the headless backend"
 build/bench/bench/paint_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+
+echo "== A flood of XTest key presses on the native program, on a private Xvfb"
+build/bench/bench/gravola_flood --native build/bench/gravola --sounds build/bench/assets --keys 30000,100000
 
 echo "== The page in headless Chromium $(chromium --version 2>/dev/null | awk '{ print $2 }')"
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error &&

@@ -33,6 +33,9 @@ struct BackendEvent {
 };
 
 constexpr std::uint64_t kBackendForever = UINT64_MAX;
+// The layer's queue takes no more input messages than this, Windows' limit of a queue, and drops what comes
+// beyond; a backend need keep no more events waiting for it.
+constexpr std::size_t kInputQueueLimit = 10000;
 
 // Starts the backend; false when it cannot (no display), after saying why on stderr.
 bool BackendStart();

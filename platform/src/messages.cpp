@@ -24,9 +24,18 @@ struct Timer {
     bool ready;  // expired at least once since its last WM_TIMER: many expiries make one message
 };
 
+// [departure queue-limit] A queue holds at most this many posted messages, Windows' default limit, and PostMessageA
+// fails beyond it with ERROR_NOT_ENOUGH_QUOTA; input beyond as many is dropped. Wine has no limit: the layout probe's
+// 20,000 posts and 12,000 key presses all stay in its queue (a million posts and 100,000 presses did too), and an
+// unbounded queue let a flood of input hold the program for minutes.
+constexpr std::size_t kQueueLimit = kInputQueueLimit;
+
 std::vector<Timer> timers;
 std::deque<MSG> postedMessages;
 std::deque<MSG> inputMessages;
+// Keys and buttons whose last message in the input queue, or taken from it, is a press: their release is never
+// dropped, so that nothing stays held for a full queue.
+bool pressQueued[256];
 bool quitPosted;
 int quitCode;
 // [quirk thread-timer-ids] Timers without a window get ids counting down from here, as Wine gives them
@@ -71,8 +80,47 @@ bool ForWindow(HWND target, HWND filter) {
     return !filter || target == filter || IsChild(filter, target);
 }
 
+// The key or button a press or release message is about, or -1 for other input.
+int PressedKeyOf(UINT message, WPARAM wParam) {
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+        return static_cast<int>(wParam & 0xFF);
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+        return VK_LBUTTON;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        return VK_RBUTTON;
+    default:
+        return -1;
+    }
+}
+
+bool IsRelease(UINT message) {
+    return message == WM_KEYUP || message == WM_SYSKEYUP || message == WM_LBUTTONUP || message == WM_RBUTTONUP;
+}
+
+// A full queue drops input, but for the release of something whose press it holds or handed out, and the desktop's
+// close button, which a player presses once and expects to work.
 void QueueInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const int key = PressedKeyOf(message, wParam);
+    const bool kept = inputMessages.size() < kQueueLimit || (key >= 0 && IsRelease(message) && pressQueued[key]) ||
+                      (message == WM_SYSCOMMAND && wParam == SC_CLOSE);
+    if (!kept) return;
+    if (key >= 0) pressQueued[key] = !IsRelease(message);
     inputMessages.push_back({window, message, wParam, lParam, MillisecondsNow(), cursorOnScreen});
+}
+
+bool PostToQueue(const MSG& message) {
+    if (postedMessages.size() >= kQueueLimit) {
+        SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+        return false;
+    }
+    postedMessages.push_back(message);
+    return true;
 }
 
 void TakeKeyState(const MSG& message) {
@@ -300,7 +348,7 @@ BOOL TranslateMessage(const MSG* message) {
     }
     if (character) {
         const UINT charMessage = message->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
-        postedMessages.push_back({message->hwnd, charMessage, character, message->lParam, message->time, message->pt});
+        PostToQueue({message->hwnd, charMessage, character, message->lParam, message->time, message->pt});
     }
     return TRUE;
 }
@@ -333,8 +381,7 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    postedMessages.push_back({window, message, wParam, lParam, MillisecondsNow(), cursorOnScreen});
-    return TRUE;
+    return PostToQueue({window, message, wParam, lParam, MillisecondsNow(), cursorOnScreen});
 }
 
 void PostQuitMessage(int exitCode) {

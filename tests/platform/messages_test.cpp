@@ -202,6 +202,78 @@ TEST_F(MessagesTest, TextTypedWithoutAKeyArrivesAsCharactersAlone) {
     }
 }
 
+constexpr int kQueueLimit = 10000;  // Windows' default number of messages a queue holds
+
+TEST_F(MessagesTest, PostingFailsWithNotEnoughQuotaOnceTheQueueHoldsTenThousandMessages) {
+    for (int posted = 0; posted < kQueueLimit; ++posted)
+        ASSERT_TRUE(PostMessageA(window, WM_USER + 4, static_cast<WPARAM>(posted), 0)) << "message " << posted;
+    SetLastError(0);
+    EXPECT_FALSE(PostMessageA(window, WM_USER + 5, 0, 0));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA), GetLastError());
+    EXPECT_FALSE(PostMessageA(nullptr, WM_USER + 5, 0, 0)) << "a thread message goes in the same queue";
+    MSG message;
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(0u, message.wParam) << "the first posted comes first";
+    EXPECT_TRUE(PostMessageA(window, WM_USER + 6, 0, 0)) << "a message taken makes room for one";
+    int taken = 0;
+    UINT last = 0;
+    while (PeekMessageA(&message, nullptr, WM_USER, WM_USER + 6, PM_REMOVE)) {
+        ++taken;
+        last = message.message;
+    }
+    EXPECT_EQ(kQueueLimit, taken);
+    EXPECT_EQ(static_cast<UINT>(WM_USER + 6), last);
+}
+
+// Input the desktop hands over faster than the program reads it: a held key, the left button held on the window,
+// a flood of presses of another key, the releases of what was held and a click of the close box.
+TEST_F(MessagesTest, AFullQueueDropsInputButKeepsTheReleasesOfWhatIsHeldAndTheClose) {
+    SetFocus(window);
+    const HeadlessSurface* surface = HeadlessSurfaceTitled("messages");
+    ASSERT_NE(nullptr, surface);
+    BackendEvent event = {};
+    event.kind = BACKEND_KEY_DOWN;
+    event.virtualKey = VK_LEFT;
+    event.extended = true;
+    HeadlessQueueEvent(event, BackendNow());
+    BackendEvent button = {};
+    button.surface = surface->id;
+    button.kind = BACKEND_MOUSE_DOWN;
+    button.button = 1;
+    button.x = 20;
+    button.y = 40;
+    HeadlessQueueEvent(button, BackendNow());
+    const int floodPresses = kQueueLimit;  // twice as many messages as the queue holds
+    for (int press = 0; press < floodPresses; ++press) HeadlessQueueKeyPress('B', 'b', BackendNow());
+    event.kind = BACKEND_KEY_UP;
+    HeadlessQueueEvent(event, BackendNow());
+    button.kind = BACKEND_MOUSE_UP;
+    HeadlessQueueEvent(button, BackendNow());
+    BackendEvent close = {};
+    close.kind = BACKEND_CLOSE;
+    close.surface = surface->id;
+    HeadlessQueueEvent(close, BackendNow());
+
+    int taken = 0;
+    std::vector<UINT> lastThree;
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_PAINT) {
+            ValidateRect(window, nullptr);
+            continue;
+        }
+        ++taken;
+        lastThree.push_back(message.message);
+        if (lastThree.size() > 3) lastThree.erase(lastThree.begin());
+    }
+    EXPECT_EQ(kQueueLimit + 3, taken) << "the queue filled, then only the two releases and the close came in";
+    const std::vector<UINT> releasesAndClose = {WM_KEYUP, WM_LBUTTONUP, WM_SYSCOMMAND};
+    EXPECT_EQ(releasesAndClose, lastThree);
+    EXPECT_FALSE(GetKeyState(VK_LEFT) & 0x8000) << "the held key came up";
+    EXPECT_FALSE(GetKeyState(VK_LBUTTON) & 0x8000) << "the held button came up";
+    EXPECT_FALSE(GetKeyState('B') & 0x8000) << "a release whose press was dropped is dropped with it";
+}
+
 TEST(PlatformIdentityTest, VersionRecordSaysWindows98OnlyForItsOwnSizes) {
     struct SizeCase {
         DWORD size;

@@ -641,6 +641,46 @@ TEST_F(SdlBackendOnXvfb, AKeyHeldWhileTheKeyboardGoesElsewhereIsNotReleasedInThe
     XSync(display, False);
 }
 
+// Keys sent faster than any player types, all waiting before the backend reads one: what it reports is cut short,
+// each release it reports follows a press it reported, the key ends up, and a key typed afterwards still comes.
+TEST_F(SdlBackendOnXvfb, AFloodOfKeysIsCutShortWithoutLeavingAKeyDownOrHoldingUpTheNextKey) {
+    const Window window = WindowTitled("Main");
+    ASSERT_NE(window, 0u);
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    const KeyCode left = XKeysymToKeycode(display, XK_Left);
+    constexpr int kPresses = 20000;
+    for (int press = 0; press < kPresses; ++press) {
+        XTestFakeKeyEvent(display, left, True, CurrentTime);
+        XTestFakeKeyEvent(display, left, False, CurrentTime);
+    }
+    XSync(display, False);
+
+    int presses = 0, orphanReleases = 0;
+    bool down = false;
+    BackendEvent event;
+    while (BackendWaitEvent(BackendNow() + 300'000, &event)) {
+        if (event.virtualKey != VK_LEFT) continue;
+        if (event.kind == BACKEND_KEY_DOWN) {
+            ++presses;  // SDL takes most of a flood's presses for the desktop's auto-repeat of the first
+            down = true;
+        } else if (event.kind == BACKEND_KEY_UP) {
+            orphanReleases += down ? 0 : 1;
+            down = false;
+        }
+    }
+    EXPECT_GT(presses, 0);
+    EXPECT_LT(presses, kPresses) << "every press of the flood was kept";
+    EXPECT_EQ(orphanReleases, 0) << "releases reported without their press";
+    EXPECT_FALSE(down) << "the flood's key was left down";
+
+    Press(XK_z);
+    XSync(display, False);
+    ASSERT_TRUE(WaitFor([](const BackendEvent& each) { return each.kind == BACKEND_KEY_DOWN; }, &event));
+    EXPECT_EQ(event.virtualKey, static_cast<unsigned>('Z'));
+    ASSERT_TRUE(WaitFor([](const BackendEvent& each) { return each.kind == BACKEND_KEY_UP; }, &event));
+}
+
 TEST_F(SdlBackendOnXvfb, ActivatingASurfaceGivesItTheKeyboardWithoutAWindowManager) {
     const Window main = WindowTitled("Main");
     ASSERT_NE(main, 0u);

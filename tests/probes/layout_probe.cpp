@@ -1645,6 +1645,46 @@ static void MeasureTimers() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// How much a queue holds: posted messages and keys that nobody reads meanwhile
+
+static void MeasureQueueLimit() {
+    PumpFor(100);
+    const int postsTried = 20000;
+    int accepted = 0;
+    DWORD failure = 0;
+    for (int post = 0; post < postsTried; ++post) {
+        SetLastError(0);
+        if (!PostMessageA(mainWindow, WM_USER + 7, static_cast<WPARAM>(post), 0)) {
+            failure = GetLastError();
+            break;
+        }
+        ++accepted;
+    }
+    int taken = 0;
+    MSG message;
+    while (PeekMessageA(&message, mainWindow, WM_USER + 7, WM_USER + 7, PM_REMOVE)) ++taken;
+    Fact("queue.posts_of_20000", "accepted=%d failure_lasterror=%lu taken=%d", accepted, AsUnsigned(failure), taken);
+
+    // Shift held through 12,000 presses and releases of Q, 24,002 key messages in all.
+    ProbeKey(VK_SHIFT, false);
+    for (int press = 0; press < 12000; ++press) {
+        ProbeKey('Q', false);
+        ProbeKey('Q', true);
+    }
+    ProbeKey(VK_SHIFT, true);
+    int downs = 0, ups = 0;
+    WPARAM lastKey = 0;
+    while (PeekMessageA(&message, nullptr, WM_KEYDOWN, WM_KEYUP, PM_REMOVE)) {
+        if (message.message == WM_KEYDOWN) ++downs;
+        if (message.message == WM_KEYUP) ++ups;
+        lastKey = message.wParam;
+    }
+    Fact("queue.keys_of_12000_presses_under_shift", "downs=%d ups=%d last=0x%02lX shift_down_after=%d", downs, ups,
+         static_cast<unsigned long>(lastKey), (GetKeyState(VK_SHIFT) & 0x8000) != 0);
+    PumpFor(100);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Wine's menu face
 
 #ifdef _WIN32
@@ -1705,6 +1745,7 @@ int main(int argc, char** argv) {
     MeasureGdi();
     MeasureVersion();
     MeasureTimers();
+    MeasureQueueLimit();
     Fact("probe.done", "%d", 1);
     DestroyWindow(mainWindow);
     if (output != stdout) std::fclose(output);

@@ -36,7 +36,7 @@ struct SoundServer {
         if (std::fgets(line, sizeof line, started)) server = std::atoi(line);
         if (pclose(started) != 0 || address.empty() || server <= 0) return false;
         recorder = StartCommand({"parec", "--device=gravola_sink.monitor", "--format=s16le", "--rate=44100",
-                                 "--channels=2", "--latency-msec=10", "--file-format=raw", Recording()},
+                                 "--channels=2", "--latency-msec=100", "--file-format=raw", Recording()},
                                 folder + "/parec.log", {"PULSE_SERVER=" + address});
         return recorder > 0;
     }

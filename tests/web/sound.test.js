@@ -34,7 +34,7 @@ after(() => {
 async function recording(work) {
   const path = join(sound.folder, 'recording.raw');
   const recorder = spawn('parec', ['--device=gravola_sink.monitor', '--format=s16le', '--rate=44100', '--channels=2',
-    '--latency-msec=10', '--file-format=raw', path], { env: { ...process.env, PULSE_SERVER: sound.address } });
+    '--latency-msec=100', '--file-format=raw', path], { env: { ...process.env, PULSE_SERVER: sound.address } });
   await new Promise((resolve) => setTimeout(resolve, 300));
   try {
     await work();

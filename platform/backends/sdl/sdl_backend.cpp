@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include "sdl_sound.h"
 #include "sdl_video_driver.h"
 #include "sdl_x11.h"
+#include "sdl_x11_input.h"
 
 // Last: Xlib's macros would otherwise reach the headers above.
 #include <X11/Xlib.h>
@@ -56,6 +56,9 @@ SdlBackend backend = {false, 0, 1, 0, {}, {}, 0, {}, -1, {}};
 // The layer looks for input several times each time it wakes, and every SDL pump reads the display connection
 // with a system call or more: within this long the events SDL already holds are answer enough.
 constexpr std::uint64_t kPumpIntervalMicroseconds = 1000;
+// A wait in SDL ends at least this often: keys arriving during it may all wait in the X side's own queue, and SDL
+// would not wake for them.
+constexpr std::uint64_t kLongestWaitMilliseconds = 100;
 
 int CurrentScale() {
     return backend.scale > 0 ? backend.scale : 1;
@@ -170,16 +173,22 @@ std::string TakeTypedText() {
 // window's focus-lost event. On Windows the release goes to the window that has the focus when the key goes
 // up, so these never reach the window that lost it.
 bool ReleasedByFocusLoss(Uint32 windowId) {
+    // Another kind of event is almost always right behind a release: a few looks ahead tell, and only a run of
+    // releases makes the look go further, to as many as there are keys.
     SDL_Event ahead[SDL_NUM_SCANCODES];
-    const int count = SDL_PeepEvents(ahead, SDL_NUM_SCANCODES, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-    for (int index = 0; index < count; ++index) {
-        if (ahead[index].type == SDL_KEYUP) {
-            continue;
+    for (int wanted = 8;; wanted = std::min(2 * wanted, static_cast<int>(SDL_NUM_SCANCODES))) {
+        const int count = SDL_PeepEvents(ahead, wanted, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        for (int index = 0; index < count; ++index) {
+            if (ahead[index].type == SDL_KEYUP) {
+                continue;
+            }
+            return ahead[index].type == SDL_WINDOWEVENT && ahead[index].window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
+                   ahead[index].window.windowID == windowId;
         }
-        return ahead[index].type == SDL_WINDOWEVENT && ahead[index].window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
-               ahead[index].window.windowID == windowId;
+        if (count < wanted || wanted == SDL_NUM_SCANCODES) {
+            return false;
+        }
     }
-    return false;
 }
 
 bool TranslateKey(const SDL_KeyboardEvent& sdl, BackendEvent* event) {
@@ -361,18 +370,26 @@ bool BackendPollEvent(BackendEvent* event) {
     if (TakePendingCharacter(event)) {
         return true;
     }
-    const std::uint64_t now = BackendNow();
-    if (backend.lastPump == 0 || now - backend.lastPump >= kPumpIntervalMicroseconds) {
+    for (;;) {
+        SDL_Event sdl;
+        while (SDL_PeepEvents(&sdl, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+            if (TranslateEvent(sdl, event)) {
+                return true;
+            }
+        }
+        // Keys waiting on the X side are SDL's to read once it has handed out what it holds, a batch at each pump.
+        const std::uint64_t now = BackendNow();
+        const bool due = backend.lastPump == 0 || now - backend.lastPump >= kPumpIntervalMicroseconds;
+        if (!due && !X11InputHeldBack()) {
+            return false;
+        }
+        X11FeedHeldBackInput();
         SDL_PumpEvents();
         backend.lastPump = now;
-    }
-    SDL_Event sdl;
-    while (SDL_PeepEvents(&sdl, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-        if (TranslateEvent(sdl, event)) {
-            return true;
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0 && !X11InputHeldBack()) {
+            return false;
         }
     }
-    return false;
 }
 
 bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event) {
@@ -380,22 +397,18 @@ bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event) {
         if (BackendPollEvent(event)) {
             return true;
         }
-        SDL_Event sdl;
-        int got;
         // The audio device's rest falls due inside the wait, as a timer would; it wakes nothing once it is done.
         SdlAudioRestIfDue();
-        const std::uint64_t wakeAt = std::min(deadline, SdlAudioRestDeadline());
-        if (wakeAt == kBackendForever) {
-            got = SDL_WaitEvent(&sdl);
-        } else {
-            const std::uint64_t now = BackendNow();
-            if (now >= deadline) {
-                return false;
-            }
-            // Rounded up, so that the wait never ends just short of the deadline and spins.
-            const std::uint64_t millisecondsLeft = (std::max(wakeAt, now) - now + 999) / 1000;
-            got = SDL_WaitEventTimeout(&sdl, millisecondsLeft > INT_MAX ? INT_MAX : static_cast<int>(millisecondsLeft));
+        const std::uint64_t now = BackendNow();
+        if (now >= deadline) {
+            return false;
         }
+        // Rounded up, so that the wait never ends just short of the deadline and spins.
+        const std::uint64_t wakeAt = std::min(deadline, SdlAudioRestDeadline());
+        const std::uint64_t millisecondsLeft =
+            wakeAt == kBackendForever ? kLongestWaitMilliseconds : (std::max(wakeAt, now) - now + 999) / 1000;
+        SDL_Event sdl;
+        const int got = SDL_WaitEventTimeout(&sdl, static_cast<int>(std::min(millisecondsLeft, kLongestWaitMilliseconds)));
         if (got == 1 && TranslateEvent(sdl, event)) {
             return true;
         }
@@ -424,6 +437,7 @@ int BackendCreateSurface(int width, int height, int x, int y, const char* title,
     if (owner != nullptr) {
         SDL_SetWindowModalFor(window, owner->window);
     }
+    X11BoundInputQueue(window);
     SDL_Window* leader = MainWindow() != nullptr ? MainWindow() : window;
     X11DescribeFrame(window, owner != nullptr ? owner->window : nullptr, leader, frame);
     backend.surfaces.push_back({window, SDL_GetWindowID(window), frame, true, {}, 0, 0});
