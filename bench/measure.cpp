@@ -1,6 +1,7 @@
 // Measures the native gravola and gravola.exe under Wine on one X server: start-up to the first picture, CPU, memory.
 //
-//   gravola_measure --native PROGRAM --wine-exe EXE --sounds DIR [--starts N] [--seconds S]
+//   gravola_measure --native PROGRAM --wine-exe EXE --sounds DIR [--starts N] [--seconds S] [--sound-server ADDRESS]
+//   (with a PulseAudio server's address, the native program is measured once more playing through it)
 //
 // Runs inside a Wine session (DISPLAY and WINEPREFIX set, the prefix booted and reporting a 9x version).
 #include <X11/Xlib.h>
@@ -38,12 +39,12 @@ constexpr int kClientWidth = 194;
 constexpr int kClientHeight = 406;
 
 struct Options {
-    std::string native, wineExe, sounds;
+    std::string native, wineExe, sounds, soundServer;
     int starts = 5;
     double seconds = 30;
 };
 
-enum class Kind { kNative, kWineServerUp, kWineCold };
+enum class Kind { kNative, kNativeWithSound, kWineServerUp, kWineCold };
 
 struct Launch {
     Kind kind;
@@ -81,7 +82,11 @@ Launch Start(Kind kind, const Options& options) {
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
-        if (kind == Kind::kNative) {
+        if (kind == Kind::kNativeWithSound) {
+            setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+            setenv("PULSE_SERVER", options.soundServer.c_str(), 1);
+        }
+        if (kind == Kind::kNative || kind == Kind::kNativeWithSound) {
             execl(options.native.c_str(), "gravola", static_cast<char*>(nullptr));
         } else {
             execlp("wine", "wine", options.wineExe.c_str(), static_cast<char*>(nullptr));
@@ -186,7 +191,7 @@ pid_t ParentOf(pid_t pid) {
 std::vector<pid_t> ProgramProcesses(const Launch& launch) {
     std::vector<pid_t> found;
     const std::vector<pid_t> pids = AllPids();
-    if (launch.kind == Kind::kNative) {
+    if (launch.kind == Kind::kNative || launch.kind == Kind::kNativeWithSound) {
         std::set<pid_t> family = {launch.pid};
         for (bool grew = true; grew;) {
             grew = false;
@@ -249,6 +254,7 @@ long PssKilobytes(pid_t pid) {
 
 struct Usage {
     double programCpuPercent = 0;
+    double wakeUpsPerSecond = 0;  // context switches of all the program's threads
     double xServerCpuPercent = 0;
     long peakPssKilobytes = 0;
     std::set<std::string> names;
@@ -260,10 +266,22 @@ std::string NameOf(pid_t pid) {
     return name;
 }
 
-// CPU of the program's processes over the window, in % of one core; each process is sampled twice a second,
+// Context switches of every thread of a process so far, voluntary or not: how often it woke.
+long WakeUps(pid_t pid) {
+    long count = 0;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::istringstream status(ReadWhole(task.path().string() + "/status"));
+        for (std::string line; std::getline(status, line);)
+            if (line.find("ctxt_switches:") != std::string::npos) count += std::atol(line.c_str() + line.find(':') + 1);
+    }
+    return count;
+}
+
+// CPU of the program's processes over the window, in % of one core, and their wake-ups a second; each process is sampled twice a second,
 // and one that starts meanwhile counts from zero. The action runs once a second, for a few keys.
 Usage MeasureWindow(const Launch& launch, double seconds, const std::function<void(int second)>& action) {
-    std::map<pid_t, std::pair<long, long>> ticks;  // first and last reading
+    std::map<pid_t, std::pair<long, long>> ticks, wakeUps;  // first and last reading
     auto sample = [&](bool atStart) {
         long pss = 0;
         for (pid_t pid : ProgramProcesses(launch)) {
@@ -271,6 +289,9 @@ Usage MeasureWindow(const Launch& launch, double seconds, const std::function<vo
             if (now < 0) continue;
             auto [entry, fresh] = ticks.try_emplace(pid, atStart ? now : 0, now);
             entry->second.second = now;
+            const long woken = WakeUps(pid);
+            auto [wakeEntry, wakeFresh] = wakeUps.try_emplace(pid, atStart ? woken : 0, woken);
+            wakeEntry->second.second = woken;
             pss += PssKilobytes(pid);
         }
         return pss;
@@ -294,6 +315,9 @@ Usage MeasureWindow(const Launch& launch, double seconds, const std::function<vo
         usage.names.insert(NameOf(pid));
     }
     usage.programCpuPercent = 100.0 * static_cast<double>(used) * tick / wall;
+    long woken = 0;
+    for (const auto& [pid, reading] : wakeUps) woken += reading.second - reading.first;
+    usage.wakeUpsPerSecond = static_cast<double>(woken) / wall;
     usage.xServerCpuPercent = 100.0 * static_cast<double>(CpuTicks(xServer) - xStart) * tick / wall;
     return usage;
 }
@@ -354,6 +378,7 @@ bool ParseOptions(int argc, char** argv, Options* options) {
         else if (name == "--sounds") options->sounds = value;
         else if (name == "--starts") options->starts = std::max(1, std::atoi(value.c_str()));
         else if (name == "--seconds") options->seconds = std::max(1.0, std::atof(value.c_str()));
+        else if (name == "--sound-server") options->soundServer = value;
         else return false;
     }
     return !options->native.empty() && !options->wineExe.empty() && !options->sounds.empty();
@@ -387,8 +412,8 @@ std::string Ratio(double native, double wine) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: %s --native PROGRAM --wine-exe EXE --sounds DIR [--starts N] [--seconds S]\n",
-                     argv[0]);
+        std::fprintf(stderr, "usage: %s --native PROGRAM --wine-exe EXE --sounds DIR [--starts N] [--seconds S] "
+                     "[--sound-server ADDRESS]\n", argv[0]);
         return 2;
     }
     if (!ConnectToDisplay() || !(grabDisplay = XOpenDisplay(nullptr))) {
@@ -404,6 +429,9 @@ int main(int argc, char** argv) {
     std::printf("Measuring the native program...\n");
     std::fflush(stdout);
     const Figures native = Measure(Kind::kNative, options, true);
+    if (!options.soundServer.empty()) std::printf("Measuring the native program with a sound device...\n");
+    std::fflush(stdout);
+    const Figures withSound = options.soundServer.empty() ? Figures{} : Measure(Kind::kNativeWithSound, options, true);
     std::printf("Measuring gravola.exe under Wine, its wineserver already running...\n");
     std::fflush(stdout);
     const Figures wine = Measure(Kind::kWineServerUp, options, true);
@@ -415,7 +443,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     const Figures wineCold = Measure(Kind::kWineCold, options, false);
 
-    for (const Figures* figures : {&native, &wine, &wineCold})
+    for (const Figures* figures : {&native, &withSound, &wine, &wineCold})
         if (!figures->failure.empty()) std::printf("failed: %s\n", figures->failure.c_str());
     auto each = [](const Figures& figures) {
         std::string text;
@@ -445,6 +473,8 @@ int main(int argc, char** argv) {
     PrintRow("CPU playing, % of a core", Fixed(native.playing.programCpuPercent, "%.2f"),
              Fixed(wine.playing.programCpuPercent, "%.2f"),
              Ratio(native.playing.programCpuPercent, wine.playing.programCpuPercent));
+    PrintRow("wake-ups a second idle before New, all threads", Fixed(native.idle.wakeUpsPerSecond, "%.1f"),
+             Fixed(wine.idle.wakeUpsPerSecond, "%.1f"), Ratio(native.idle.wakeUpsPerSecond, wine.idle.wakeUpsPerSecond));
     PrintRow("X server CPU idle, % of a core (not in the above)", Fixed(native.idle.xServerCpuPercent, "%.2f"),
              Fixed(wine.idle.xServerCpuPercent, "%.2f"), "");
     PrintRow("X server CPU playing, % of a core", Fixed(native.playing.xServerCpuPercent, "%.2f"),
@@ -456,5 +486,24 @@ int main(int argc, char** argv) {
     const long winePss = std::max(wine.idle.peakPssKilobytes, wine.playing.peakPssKilobytes);
     PrintRow("peak memory, MB, sampled sum of PSS", Megabytes(nativePss), Megabytes(winePss),
              Ratio(static_cast<double>(nativePss), static_cast<double>(winePss)));
-    return native.failure.empty() && wine.failure.empty() && wineCold.failure.empty() ? 0 : 1;
+    if (!options.soundServer.empty()) {
+        std::printf("\nThe native program without a sound device and with one (a PulseAudio null sink):\n\n");
+        PrintRow("measure", "no device", "a device", "device/none");
+        std::printf("|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(14, '-').c_str(),
+                    std::string(14, '-').c_str(), std::string(12, '-').c_str());
+        PrintRow("CPU idle before New, % of a core", Fixed(native.idle.programCpuPercent, "%.2f"),
+                 Fixed(withSound.idle.programCpuPercent, "%.2f"),
+                 Ratio(withSound.idle.programCpuPercent, native.idle.programCpuPercent));
+        PrintRow("CPU playing, % of a core", Fixed(native.playing.programCpuPercent, "%.2f"),
+                 Fixed(withSound.playing.programCpuPercent, "%.2f"),
+                 Ratio(withSound.playing.programCpuPercent, native.playing.programCpuPercent));
+        PrintRow("wake-ups a second idle before New", Fixed(native.idle.wakeUpsPerSecond, "%.1f"),
+                 Fixed(withSound.idle.wakeUpsPerSecond, "%.1f"),
+                 Ratio(withSound.idle.wakeUpsPerSecond, native.idle.wakeUpsPerSecond));
+        PrintRow("wake-ups a second playing", Fixed(native.playing.wakeUpsPerSecond, "%.1f"),
+                 Fixed(withSound.playing.wakeUpsPerSecond, "%.1f"),
+                 Ratio(withSound.playing.wakeUpsPerSecond, native.playing.wakeUpsPerSecond));
+    }
+    return native.failure.empty() && withSound.failure.empty() && wine.failure.empty() && wineCold.failure.empty()
+               ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds in release mode and measures, on one X server, the native gravola against gravola.exe under Wine: the first
-# picture, CPU idle and playing, peak memory; then the cost of one paint on the headless backend; then how soon the
+# picture, CPU idle and playing, peak memory, wake-ups; the native program and the page once more with a sound
+# device (a private PulseAudio null sink); then the cost of one paint on the headless backend; then how soon the
 # native program answers after a flood of keys, on a private Xvfb; then the page in headless Chromium (bytes to
 # transfer, first picture, CPU, a tick). No test: figures.
 #
@@ -30,10 +31,16 @@ model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 echo "$model, $cores logical cores, $(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo)," \
     "$(. /etc/os-release && echo "$PRETTY_NAME"), $(wine --version)"
 
+# A private sound server with a null sink, for the figures taken with a sound device beside those without one.
+sound_dir=$(mktemp -d)
+{ read -r sound_server; read -r sound_pid; } < <(bash tests/support/private_pulse.sh "$sound_dir")
+trap 'kill "$sound_pid" 2>/dev/null; rm -rf "$sound_dir"' EXIT
+
 echo "== Start-up, CPU and memory on one Xvfb, gravola.exe in a booted prefix reporting Windows 98"
 GRAVOLA_SESSION_WINDOWS_VERSION=win98 bash tests/wine/session.sh \
     build/bench/bench/gravola_measure --native "$source_dir/build/bench/gravola" \
-    --wine-exe "$source_dir/build/bench-windows/shell/gravola.exe" --sounds "$source_dir/build/bench/assets" "$@"
+    --wine-exe "$source_dir/build/bench-windows/shell/gravola.exe" --sounds "$source_dir/build/bench/assets" \
+    --sound-server "$sound_server" "$@"
 
 echo "== One paint of the game window and the frame it hands over, on the headless backend"
 build/bench/bench/paint_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
@@ -43,4 +50,4 @@ build/bench/bench/gravola_flood --native build/bench/gravola --sounds build/benc
 
 echo "== The page in headless Chromium $(chromium --version 2>/dev/null | awk '{ print $2 }')"
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error &&
-    GRAVOLA_SITE="$source_dir/build/bench-web/site" node measure.mjs)
+    GRAVOLA_SITE="$source_dir/build/bench-web/site" GRAVOLA_SOUND_SERVER="$sound_server" node measure.mjs)

@@ -32,6 +32,7 @@ test=(
     desktop-file-utils libpng-dev                 # checking the installed desktop entry and icon pictures
     libbenchmark-dev                              # the paint benchmark of scripts/bench.sh
     chromium                                      # playing the page in a headless browser
+    pulseaudio pulseaudio-utils                   # a private sound server with a null sink, and its recorder
     lintian appstream zip unzip man-db            # scripts/package.sh and the checks of what it makes
 )
 

@@ -145,7 +145,7 @@ void GravolaTest::Start(const std::string& windowsVersion, const std::string& in
         ASSERT_GT(program.pid, 0) << "could not start wine with " << std::getenv("GRAVOLA_EXE") << " through "
                                   << std::getenv("GRAVOLA_INSPECT");
     } else {
-        program = StartNativeProgram(std::getenv("GRAVOLA_PROGRAM"), iniContent);
+        program = StartNativeProgram(std::getenv("GRAVOLA_PROGRAM"), iniContent, soundServer);
         ASSERT_GT(program.pid, 0) << "could not start " << std::getenv("GRAVOLA_PROGRAM");
     }
 }

@@ -98,6 +98,7 @@ protected:
     Rect OnScreen(Rect client) const;
 
     Program program;
+    std::string soundServer;  // a PulseAudio server the native program plays through, or none: no sound device
     Point origin{0, 0};
     Screenshot lastShot;
 };

@@ -385,15 +385,24 @@ Program StartWindowsProgram(const std::string& iniContent) {
     return program;
 }
 
-Program StartNativeProgram(const std::string& path, const std::string& iniContent) {
+Program StartNativeProgram(const std::string& path, const std::string& iniContent, const std::string& soundServer) {
     Program program;
     program.underWine = false;
     program.workDir = MakeWorkDir(iniContent);
     if (program.workDir.empty()) return program;
     SetFilesDir(program, iniContent);
-    program.pid = Spawn({path}, program.workDir, program.workDir + "/" + kOutputFile,
-                        {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
+    const std::vector<std::string> sound = soundServer.empty()
+        ? std::vector<std::string>{"SDL_AUDIODRIVER=dummy"}
+        : std::vector<std::string>{"SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=" + soundServer};
+    std::vector<std::string> environment = {"SDL_VIDEODRIVER=x11"};
+    environment.insert(environment.end(), sound.begin(), sound.end());
+    program.pid = Spawn({path}, program.workDir, program.workDir + "/" + kOutputFile, environment);
     return program;
+}
+
+pid_t StartCommand(const std::vector<std::string>& command, const std::string& output,
+                   const std::vector<std::string>& extraEnvironment) {
+    return Spawn(command, "", output, extraEnvironment);
 }
 
 pid_t StartWindowManager(const std::string& folder) {

@@ -113,9 +113,13 @@ bool SetWindowsVersion(const std::string& version);
 std::string MakeWorkDir(const std::string& iniContent);
 // Each writes gravola.ini with this content first, unless it is empty. The exe is GRAVOLA_EXE, run through
 // GRAVOLA_INSPECT, in GRAVOLA_PLAYER_FOLDER when that is set; the native program runs on DISPLAY through SDL's X11
-// driver, with no sound device.
+// driver, with no sound device unless it is given a PulseAudio server's address to play through.
 Program StartWindowsProgram(const std::string& iniContent);
-Program StartNativeProgram(const std::string& path, const std::string& iniContent);
+Program StartNativeProgram(const std::string& path, const std::string& iniContent, const std::string& soundServer = "");
+// Runs a command in the background, its output going to the file, with NAME=value settings added to the
+// environment; its pid, or -1.
+pid_t StartCommand(const std::vector<std::string>& command, const std::string& output,
+                   const std::vector<std::string>& extraEnvironment = {});
 // True once the program has ended; records its exit code.
 bool HasExited(Program& program);
 // Ends the program if it still runs and removes its working directory.

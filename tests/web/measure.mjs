@@ -1,7 +1,8 @@
 // Figures of the browser build, not tests: bytes to transfer (gzipped), the first picture after navigation (median
 // of 5, cold and warm cache), the CPU of every Chromium process idle before New and playing, and the time of a tick.
 //
-//   node measure.mjs [SECONDS]   (SECONDS of each CPU measurement, 30 unless told)
+//   node measure.mjs [SECONDS]   (SECONDS of each CPU measurement, 30 unless told; with GRAVOLA_SOUND_SERVER, a
+//                                 PulseAudio server's address, the CPU is measured once more sounding through it)
 import { readdirSync, readFileSync } from 'node:fs';
 import { mkdtemp } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -70,6 +71,20 @@ function browserPidOf(profile) {
   throw new Error('no browser process found');
 }
 
+// CPU of all of Chromium idle before New and playing, on a fresh profile launched with these options.
+async function measureCpu(label, options) {
+  const profile = await freshProfile();
+  const context = await launchPersistent(profile, options);
+  const page = context.pages()[0];
+  await firstPicture(page, () => page.goto(`${server.origin}/`));
+  const pid = browserPidOf(profile);
+  console.log(`CPU of all Chromium processes, % of a core, idle before New${label} (${seconds} s): ${(await cpuPercent(pid, seconds)).toFixed(2)}`);
+  await page.keyboard.press('Alt+G');
+  await page.keyboard.press('n');
+  console.log(`CPU of all Chromium processes, % of a core, playing${label} (${seconds} s): ${(await cpuPercent(pid, seconds)).toFixed(2)}`);
+  await context.close();
+}
+
 const server = await serveSite();
 try {
   console.log(`bytes to transfer, gzipped, all files: ${transferBytes()}`);
@@ -89,12 +104,14 @@ try {
   for (let run = 0; run < 5; ++run) warm.push(await firstPicture(page, () => page.reload()));
   console.log(`first picture after navigation, ms, median of 5: cold ${median(cold).toFixed(0)}, warm ${median(warm).toFixed(0)}`);
 
-  const pid = browserPidOf(profile);
-  console.log(`CPU of all Chromium processes, % of a core, idle before New (${seconds} s): ${(await cpuPercent(pid, seconds)).toFixed(2)}`);
-  await page.keyboard.press('Alt+G');
-  await page.keyboard.press('n');
-  console.log(`CPU of all Chromium processes, % of a core, playing (${seconds} s): ${(await cpuPercent(pid, seconds)).toFixed(2)}`);
   await context.close();
+  await measureCpu('', {});
+  const soundServer = process.env.GRAVOLA_SOUND_SERVER;
+  if (soundServer) {
+    // Playwright mutes Chromium unless told otherwise.
+    await measureCpu(', with a sound device', { args: ['--no-sandbox'], ignoreDefaultArgs: ['--mute-audio'],
+      env: { ...process.env, PULSE_SERVER: soundServer } });
+  }
 
   // On the virtual clock the page runs 100 ticks of a game as fast as it can: wasm, presents and the page's wake-ups.
   const tickContext = await launchPersistent(await freshProfile());

@@ -1,5 +1,5 @@
-// The desktop backend's sound: one SDL audio device, opened on a thread of its own at the first sound, and the
-// sounds loaded for it, each converted for the device once.
+// The desktop backend's sound: one SDL audio device, opened on a thread of its own when a sound is to play and
+// closed again once nothing has played for a while, and the sounds loaded for it, each converted for the device.
 #include <SDL.h>
 
 #include <cstdio>
@@ -15,23 +15,32 @@
 
 namespace {
 
-enum AudioState { AUDIO_UNTRIED, AUDIO_OPENING, AUDIO_OPEN, AUDIO_MISSING };
+// UNTRIED and RESTING wait for the next sound to open the device; MISSING found none and tries again only at a
+// sound that comes after kRetryAfterMissing.
+enum AudioState { AUDIO_UNTRIED, AUDIO_OPENING, AUDIO_OPEN, AUDIO_RESTING, AUDIO_MISSING };
 
-// A loaded sound holds its samples until the device is open, then only what they became for the device: the
-// device's format never changes once it is open.
+// An open device keeps SDL's audio thread waking some two hundred times a second, playing or not, so it is closed
+// once its queue has drained and no sound has come for this long; reopening it takes a few milliseconds.
+constexpr std::uint64_t kRestAfterMicroseconds = 1000000;
+// How long a machine without a device goes before a sound tries to open one again (headphones plugged in).
+constexpr std::uint64_t kRetryAfterMissing = 5000000;
+
+// A loaded sound keeps its samples, and what they became for the device it was last converted for: a device
+// opened again may play another format.
 struct LoadedSound {
     bool inUse = false;
-    bool converted = false;
     std::vector<std::int16_t> samples;
     std::size_t frames = 0;
     int rate = 0;
     int channels = 0;
+    SDL_AudioSpec convertedFor{};
+    bool converted = false;
     std::vector<std::uint8_t> forDevice;
 };
 
-// The audio device is opened on a thread of its own, once: a sound server may take tens of milliseconds to
-// answer, and the program plays its first cue before its first picture. The opener and the message loop share
-// what lies below, under the lock.
+// The audio device is opened on a thread of its own: a sound server may take tens of milliseconds to answer, and
+// the program plays its first cue before its first picture. The opener and the message loop share what lies
+// below, under the lock.
 struct SdlAudio {
     std::mutex lock;
     SDL_Thread* opener = nullptr;  // an SDL thread, which frees what SDL keeps for it when it ends
@@ -40,6 +49,8 @@ struct SdlAudio {
     SDL_AudioSpec spec{};
     std::vector<LoadedSound> sounds;  // by id; a freed sound keeps its slot for the next one loaded
     int pending = -1;                 // the sound asked for while the device is being opened, played once it is
+    std::uint64_t restAt = kBackendForever;  // when an open device may be closed, on the backend's clock
+    std::uint64_t missingSince = 0;          // when the last try found no device
 };
 
 SdlAudio audio;
@@ -72,33 +83,62 @@ LoadedSound* FindSound(int id) {
     return sound.inUse ? &sound : nullptr;
 }
 
-// Turns the sound's samples into the device's format, once, and lets the samples go; with the lock held and the
-// device open. A sound SDL cannot convert stays silent.
+bool SameFormat(const SDL_AudioSpec& a, const SDL_AudioSpec& b) {
+    return a.freq == b.freq && a.format == b.format && a.channels == b.channels;
+}
+
+// Turns the sound's samples into the device's format, once for each format the device comes with; with the lock
+// held and the device open. A sound SDL cannot convert stays silent.
 void ConvertForDevice(LoadedSound& sound) {
-    if (sound.converted) return;
+    if (sound.converted && SameFormat(sound.convertedFor, audio.spec)) return;
     if (!ConvertSoundForDevice(sound.samples.data(), sound.frames, sound.rate, sound.channels, audio.spec,
                                &sound.forDevice)) {
         sound.forDevice.clear();
     }
     sound.converted = true;
-    sound.samples = {};
+    sound.convertedFor = audio.spec;
 }
 
-// Cuts off what plays and queues the sound; with the lock held and the device open.
-bool QueueOnDevice(LoadedSound& sound) {
+// A sound server may start playing a new stream a few milliseconds before the stream's first samples reach it,
+// and skip what they were due to cover: measured on PulseAudio, up to 6 ms of a cue's start lost on some opens.
+// Silence in front of the first sound takes that loss instead.
+constexpr int kLeadInMilliseconds = 10;
+
+std::size_t LeadInBytes() {
+    const std::size_t frameBytes = static_cast<std::size_t>(audio.spec.channels) * (SDL_AUDIO_BITSIZE(audio.spec.format) / 8);
+    return static_cast<std::size_t>(audio.spec.freq) * kLeadInMilliseconds / 1000 * frameBytes;
+}
+
+// How long the device takes to play this many of its bytes, in microseconds.
+std::uint64_t PlayingTime(std::size_t bytes) {
+    const std::uint64_t bytesPerSecond = static_cast<std::uint64_t>(audio.spec.freq) * audio.spec.channels *
+                                         (SDL_AUDIO_BITSIZE(audio.spec.format) / 8);
+    return bytesPerSecond == 0 ? 0 : static_cast<std::uint64_t>(bytes) * 1000000 / bytesPerSecond;
+}
+
+// Cuts off what plays and queues the sound, after the lead-in when the device has just opened; with the lock held
+// and the device open.
+bool QueueOnDevice(LoadedSound& sound, bool leadIn = false) {
     ConvertForDevice(sound);
     SDL_ClearQueuedAudio(audio.device);
+    if (leadIn) {
+        const std::vector<std::uint8_t> silence(LeadInBytes(), audio.spec.silence);
+        SDL_QueueAudio(audio.device, silence.data(), static_cast<Uint32>(silence.size()));
+    }
     if (!sound.forDevice.empty()) {
         SDL_QueueAudio(audio.device, sound.forDevice.data(), static_cast<Uint32>(sound.forDevice.size()));
     }
+    audio.restAt = BackendNow() + PlayingTime(SDL_GetQueuedAudioSize(audio.device)) + kRestAfterMicroseconds;
     return true;
 }
 
+// Runs on the opener thread; the audio subsystem stays up while there is a device, and goes when there is none,
+// so that nothing of it (ALSA's hot-plug watch) wakes on a machine without sound.
 int OpenAudioDevice(void*) {
     SDL_AudioDeviceID device = 0;
     SDL_AudioSpec spec{};
-    bool started = false;
-    WithoutStderr([&started] { started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; });
+    bool started = SDL_WasInit(SDL_INIT_AUDIO) != 0;
+    if (!started) WithoutStderr([&started] { started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; });
     if (started) {
         SDL_AudioSpec wanted{};
         wanted.freq = 44100;
@@ -106,18 +146,18 @@ int OpenAudioDevice(void*) {
         wanted.channels = 2;
         wanted.samples = 1024;
         WithoutStderr([&] { device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &spec, SDL_AUDIO_ALLOW_ANY_CHANGE); });
+        if (device == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     const std::lock_guard<std::mutex> held(audio.lock);
-    // Tried once: a machine without sound stays silent without paying for the attempt again.
     audio.state = device != 0 ? AUDIO_OPEN : AUDIO_MISSING;
     audio.device = device;
-    audio.spec = spec;
+    audio.restAt = kBackendForever;
     if (device != 0) {
-        if (LoadedSound* sound = FindSound(audio.pending)) QueueOnDevice(*sound);
+        audio.spec = spec;
+        if (LoadedSound* sound = FindSound(audio.pending)) QueueOnDevice(*sound, true);
         SDL_PauseAudioDevice(device, 0);
     } else {
-        // Nothing will ever be played: the samples kept for the device go.
-        for (LoadedSound& sound : audio.sounds) sound.samples = {};
+        audio.missingSince = BackendNow();
     }
     audio.pending = -1;
     return 0;
@@ -129,6 +169,28 @@ void WaitForAudioOpener() {
         SDL_WaitThread(audio.opener, nullptr);
         audio.opener = nullptr;
     }
+}
+
+// Starts opening the device for the sound; with the lock held and no opener at work.
+bool StartOpening(int id) {
+    static bool waitsAtExit = false;
+    if (audio.opener != nullptr) {
+        SDL_WaitThread(audio.opener, nullptr);  // the last one is done: the state says so
+        audio.opener = nullptr;
+    }
+    audio.opener = SDL_CreateThread(OpenAudioDevice, "gravola audio", nullptr);
+    if (audio.opener == nullptr) {
+        audio.state = AUDIO_MISSING;
+        audio.missingSince = BackendNow();
+        return false;
+    }
+    if (!waitsAtExit) {
+        std::atexit(WaitForAudioOpener);
+        waitsAtExit = true;
+    }
+    audio.state = AUDIO_OPENING;
+    audio.pending = id;
+    return true;
 }
 
 }  // namespace
@@ -145,11 +207,7 @@ int BackendLoadSound(const std::int16_t* samples, std::size_t frames, int rate, 
     sound.frames = frames;
     sound.rate = rate;
     sound.channels = channels;
-    if (audio.state == AUDIO_MISSING) {
-        sound.converted = true;  // to nothing: there is no device to play it on
-    } else if (frames > 0) {
-        sound.samples.assign(samples, samples + frames * static_cast<std::size_t>(channels));
-    }
+    if (frames > 0) sound.samples.assign(samples, samples + frames * static_cast<std::size_t>(channels));
     if (audio.state == AUDIO_OPEN) ConvertForDevice(sound);
     return static_cast<int>(id);
 }
@@ -162,16 +220,11 @@ bool BackendPlayLoadedSound(int id) {
     case AUDIO_OPEN:
         return QueueOnDevice(*sound);
     case AUDIO_MISSING:
-        return false;
+        if (BackendNow() - audio.missingSince < kRetryAfterMissing) return false;
+        return StartOpening(id);
     case AUDIO_UNTRIED:
-        audio.opener = SDL_CreateThread(OpenAudioDevice, "gravola audio", nullptr);
-        if (audio.opener == nullptr) {
-            audio.state = AUDIO_MISSING;
-            return false;
-        }
-        audio.state = AUDIO_OPENING;
-        std::atexit(WaitForAudioOpener);
-        [[fallthrough]];
+    case AUDIO_RESTING:
+        return StartOpening(id);
     case AUDIO_OPENING:
         // The newest sound is the one to play, as it would have cut off any before it.
         audio.pending = id;
@@ -190,7 +243,8 @@ bool BackendStopSound() {
         audio.pending = -1;
         return true;
     case AUDIO_UNTRIED:
-        return true;  // nothing has played, and stopping it is no reason to open the device
+    case AUDIO_RESTING:
+        return true;  // nothing plays, and stopping it is no reason to open the device
     case AUDIO_MISSING:
         return false;
     }
@@ -201,4 +255,23 @@ void BackendUnloadSound(int id) {
     const std::lock_guard<std::mutex> held(audio.lock);
     if (LoadedSound* sound = FindSound(id)) *sound = LoadedSound{};
     if (audio.pending == id) audio.pending = -1;
+}
+
+std::uint64_t SdlAudioRestDeadline() {
+    const std::lock_guard<std::mutex> held(audio.lock);
+    return audio.state == AUDIO_OPEN ? audio.restAt : kBackendForever;
+}
+
+void SdlAudioRestIfDue() {
+    const std::lock_guard<std::mutex> held(audio.lock);
+    if (audio.state != AUDIO_OPEN || BackendNow() < audio.restAt) return;
+    // A device that fell behind still has queued sound: it rests once that has played.
+    if (const Uint32 queued = SDL_GetQueuedAudioSize(audio.device); queued > 0) {
+        audio.restAt = BackendNow() + PlayingTime(queued) + kRestAfterMicroseconds / 10;
+        return;
+    }
+    SDL_CloseAudioDevice(audio.device);
+    audio.device = 0;
+    audio.state = AUDIO_RESTING;
+    audio.restAt = kBackendForever;
 }

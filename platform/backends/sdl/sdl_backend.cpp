@@ -15,6 +15,7 @@
 #include "codepage_1252.h"
 #include "sdl_keymap.h"
 #include "sdl_scale.h"
+#include "sdl_sound.h"
 #include "sdl_video_driver.h"
 #include "sdl_x11.h"
 #include "sdl_x11_input.h"
@@ -396,13 +397,16 @@ bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event) {
         if (BackendPollEvent(event)) {
             return true;
         }
+        // The audio device's rest falls due inside the wait, as a timer would; it wakes nothing once it is done.
+        SdlAudioRestIfDue();
         const std::uint64_t now = BackendNow();
         if (now >= deadline) {
             return false;
         }
         // Rounded up, so that the wait never ends just short of the deadline and spins.
+        const std::uint64_t wakeAt = std::min(deadline, SdlAudioRestDeadline());
         const std::uint64_t millisecondsLeft =
-            deadline == kBackendForever ? kLongestWaitMilliseconds : (deadline - now + 999) / 1000;
+            wakeAt == kBackendForever ? kLongestWaitMilliseconds : (std::max(wakeAt, now) - now + 999) / 1000;
         SDL_Event sdl;
         const int got = SDL_WaitEventTimeout(&sdl, static_cast<int>(std::min(millisecondsLeft, kLongestWaitMilliseconds)));
         if (got == 1 && TranslateEvent(sdl, event)) {

@@ -1,4 +1,4 @@
-// Turns the program's 16-bit PCM into what the SDL audio device plays.
+// The SDL audio device's side of the desktop backend: the program's PCM converted for the device, and the device rested.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +7,15 @@
 
 #include <SDL_audio.h>
 
+#include "backend.h"
+
 // Resamples and remixes interleaved 16-bit samples (1 or 2 channels, any rate) to the device's format;
 // false when SDL cannot convert between the two.
 bool ConvertSoundForDevice(const std::int16_t* samples, std::size_t frames, int rate, int channels,
                            const SDL_AudioSpec& device, std::vector<std::uint8_t>* converted);
+
+// When the open audio device may next be closed for want of sound, on the backend's clock; kBackendForever when
+// it is not open.
+std::uint64_t SdlAudioRestDeadline();
+// Closes the audio device once that time has come and all it was given has played; the next sound opens it again.
+void SdlAudioRestIfDue();

@@ -1,5 +1,5 @@
-// The browser backend's sound: each loaded cue an AudioBuffer, one playing at a time, the context suspended while
-// none plays so that an idle page costs the machine nothing for sound.
+// The browser backend's sound: each loaded cue an AudioBuffer, one playing at a time, the context suspended once
+// none has played for a while so that an idle page costs the machine nothing for sound.
 var GravolaWebAudioLibrary = {
   $GravolaWebAudio: {
     context: null,
@@ -9,6 +9,12 @@ var GravolaWebAudioLibrary = {
     waiting: -1,      // a cue asked for before the context was made
     framesPlayed: 0,  // frames of cues that played to their end, for the tests
     cuesStarted: 0,
+    // A cue's end event comes when the graph has rendered it, while its last part is still on its way out: the
+    // context rests only after that has drained and no cue has come for a while, so that a cue is never clipped
+    // and cues in quick succession are not split by a suspend and a resume.
+    restTimer: 0,
+    restAfterMilliseconds: 1000,
+    rests: 0,  // times the context was suspended for want of sound, for the tests
     create: function() {
       var audio = GravolaWebAudio;
       var Context = window.AudioContext || window.webkitAudioContext;
@@ -50,8 +56,9 @@ var GravolaWebAudioLibrary = {
         if (!source.stopped) audio.framesPlayed += sound.frames;
         if (audio.source !== source) return;
         audio.source = null;
-        audio.context.suspend();
+        audio.restSoon();
       };
+      clearTimeout(audio.restTimer);
       audio.source = source;
       ++audio.cuesStarted;
       audio.context.resume();
@@ -63,6 +70,18 @@ var GravolaWebAudioLibrary = {
       source.stopped = true;
       GravolaWebAudio.source = null;
       source.stop();
+      GravolaWebAudio.restSoon();
+    },
+    restSoon: function() {
+      var audio = GravolaWebAudio;
+      var context = audio.context;
+      var drainSeconds = (context.outputLatency || 0) + (context.baseLatency || 0);
+      clearTimeout(audio.restTimer);
+      audio.restTimer = setTimeout(function() {
+        if (audio.source) return;
+        ++audio.rests;
+        context.suspend();
+      }, drainSeconds * 1000 + audio.restAfterMilliseconds);
     },
   },
 

@@ -18,6 +18,7 @@ var GravolaWebTestingLibrary = {
         cuesStarted: function() { return GravolaWebAudio.cuesStarted; },
         rowsPresented: function() { return GravolaWebDesktop.rowsPresented; },
         audioState: function() { return GravolaWebAudio.context ? GravolaWebAudio.context.state : 'none'; },
+        audioRests: function() { return GravolaWebAudio.rests; },
         // The record file of the current directory, or null when there is none.
         readRecord: function() {
           try { return FS.readFile('gravola.ini', {encoding: 'utf8'}); } catch (error) { return null; }

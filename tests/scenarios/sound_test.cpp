@@ -1,0 +1,130 @@
+// Sound as a player hears it: the native program played through a private sound server, its output recorded and
+// each cue heard whole, and no audio thread left waking once nothing plays.
+#include "gravola_fixture.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A private PulseAudio server with a null sink (tests/support/private_pulse.sh), and a recorder of what the sink
+// plays, for the length of one test.
+struct SoundServer {
+    std::string folder;
+    std::string address;
+    pid_t server = -1;
+    pid_t recorder = -1;
+
+    bool Start() {
+        char pattern[] = "/tmp/gravola-sound.XXXXXX";
+        if (!mkdtemp(pattern)) return false;
+        folder = pattern;
+        const std::string command = std::string("bash ") + std::getenv("GRAVOLA_PRIVATE_PULSE") + " " + folder;
+        FILE* started = popen(command.c_str(), "r");
+        if (!started) return false;
+        char line[512] = "";
+        if (std::fgets(line, sizeof line, started)) address = std::string(line, std::strcspn(line, "\n"));
+        if (std::fgets(line, sizeof line, started)) server = std::atoi(line);
+        if (pclose(started) != 0 || address.empty() || server <= 0) return false;
+        recorder = StartCommand({"parec", "--device=gravola_sink.monitor", "--format=s16le", "--rate=44100",
+                                 "--channels=2", "--latency-msec=100", "--file-format=raw", Recording()},
+                                folder + "/parec.log", {"PULSE_SERVER=" + address});
+        return recorder > 0;
+    }
+    std::string Recording() const { return folder + "/recording.raw"; }
+    void StopRecording() {
+        if (recorder <= 0) return;
+        kill(recorder, SIGINT);
+        waitpid(recorder, nullptr, 0);
+        recorder = -1;
+    }
+    ~SoundServer() {
+        StopRecording();
+        if (server > 0) kill(server, SIGTERM);
+        std::error_code ignored;
+        if (!folder.empty()) fs::remove_all(folder, ignored);
+    }
+};
+
+// The program's threads by name, with how often each was switched to since it began.
+std::map<std::string, long> ThreadSwitches(pid_t pid) {
+    std::map<std::string, long> switches;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        std::ifstream status(task.path() / "status");
+        long count = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.find("ctxt_switches:") != std::string::npos) count += std::atol(line.c_str() + line.find(':') + 1);
+        switches[name + " " + task.path().filename().string()] = count;
+    }
+    return switches;
+}
+
+bool HasAudioThread(pid_t pid) {
+    for (const auto& [name, count] : ThreadSwitches(pid))
+        if (name.rfind("SDLAudio", 0) == 0) return true;
+    return false;
+}
+
+std::string RunChecker(const std::string& recording) {
+    const std::string sounds = std::getenv("GRAVOLA_SOUNDS");
+    std::string command = std::string(std::getenv("GRAVOLA_CUE_CHECK")) + " " + recording + " 44100 2";
+    for (const char* cue : {"aha.wav", "dn.wav", "down.wav", "end.wav"}) command += " " + sounds + "/" + cue;
+    command += " --expect aha.wav=1 dn.wav=2 2>&1; echo \"exit $?\"";
+    std::string output;
+    if (FILE* checker = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, checker)) > 0;) output.append(buffer, got);
+        pclose(checker);
+    }
+    return output;
+}
+
+class SoundTest : public GravolaTest {};
+
+TEST_F(SoundTest, EveryCueIsHeardWholeAndTheDeviceRestsWhenNothingPlays) {
+    if (UnderWine()) GTEST_SKIP() << "the recording of a sound server is the native program's test";
+    SoundServer sound;
+    ASSERT_TRUE(sound.Start()) << "no private PulseAudio server with a recorder in " << sound.folder;
+    soundServer = sound.address;
+    Start("win98");
+    WaitForMainWindow();
+    FocusOn(kMainTitle);
+
+    // The start cue plays, then the device closes, and with it SDL's audio thread.
+    EXPECT_TRUE(WaitUntil([&] { return !HasAudioThread(program.pid); }, 10))
+        << "the audio device was still open 10 s after the start cue";
+    const std::map<std::string, long> before = ThreadSwitches(program.pid);
+    Settle(2);
+    for (const auto& [thread, count] : ThreadSwitches(program.pid)) {
+        // The main thread wakes for the game's tick; no other may wake while nothing plays.
+        if (thread.rfind("gravola ", 0) == 0 || !before.count(thread)) continue;
+        EXPECT_LE(count - before.at(thread), 2) << "the thread " << thread << " woke idle";
+    }
+
+    // Pieces dropped with Down held lock one after another, each with its cue, the device opening again for them.
+    TapWithModifier("Alt_L", "g");
+    TapKey("n");
+    // Short of filling the well: a game over's cue would run on past the recording.
+    PressKey("Down");
+    Settle(3);
+    ReleaseKey("Down");
+    Settle(2);
+    sound.StopRecording();
+    const std::string verdict = RunChecker(sound.Recording());
+    EXPECT_NE(verdict.find("exit 0"), std::string::npos) << "what was heard:\n" << verdict;
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// Sound as a player hears it from the page: Chromium playing through a private PulseAudio server with a null sink,
+// what the sink played recorded and each cue heard whole, and the audio resting once nothing plays.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { chromium } from 'playwright-core';
+import { serveSite, openGame, press, advance } from './helpers.js';
+
+const kRepository = new URL('../..', import.meta.url).pathname;
+const kChecker = process.env.GRAVOLA_CUE_CHECK ?? join(kRepository, 'build/native/tests/sound/cue_recording_check');
+const kCues = process.env.GRAVOLA_SOUNDS ?? join(kRepository, 'build/native/assets');
+
+let server;
+let sound;
+before(async () => {
+  server = await serveSite();
+  const folder = mkdtempSync(join(tmpdir(), 'gravola-page-sound-'));
+  const [address, pid] = execFileSync('bash', [join(kRepository, 'tests/support/private_pulse.sh'), folder])
+    .toString().trim().split('\n');
+  sound = { folder, address, pid: Number(pid) };
+});
+after(() => {
+  server?.close();
+  if (sound) {
+    process.kill(sound.pid);
+    rmSync(sound.folder, { recursive: true, force: true });
+  }
+});
+
+// Records the sink's output while the work runs; resolves to the recording's path.
+async function recording(work) {
+  const path = join(sound.folder, 'recording.raw');
+  const recorder = spawn('parec', ['--device=gravola_sink.monitor', '--format=s16le', '--rate=44100', '--channels=2',
+    '--latency-msec=100', '--file-format=raw', path], { env: { ...process.env, PULSE_SERVER: sound.address } });
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  try {
+    await work();
+  } finally {
+    const ended = new Promise((resolve) => recorder.on('exit', resolve));
+    recorder.kill('SIGINT');
+    await ended;
+  }
+  return path;
+}
+
+// The virtual clock moved on at the real clock's pace, so that the cues follow each other as in a real game.
+async function playFor(page, milliseconds) {
+  for (let played = 0; played < milliseconds; played += 50) {
+    await advance(page, 50);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+test('every cue the page plays is heard whole, and the audio rests once nothing plays', async () => {
+  // Playwright mutes Chromium unless told otherwise.
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium', args: ['--no-sandbox'], ignoreDefaultArgs: ['--mute-audio'],
+    env: { ...process.env, PULSE_SERVER: sound.address },
+  });
+  try {
+    const page = await openGame(await browser.newContext(), server.origin);
+    const path = await recording(async () => {
+      await press(page, 'Alt+G', 'n');
+      await page.keyboard.down('ArrowDown');
+      await playFor(page, 3000);
+      await page.keyboard.up('ArrowDown');
+      await playFor(page, 2000);
+    });
+    const cues = ['aha.wav', 'dn.wav', 'down.wav', 'end.wav'].map((cue) => join(kCues, cue));
+    let verdict;
+    try {
+      verdict = execFileSync(kChecker, [path, '44100', '2', ...cues, '--expect', 'dn.wav=2']).toString();
+    } catch (failure) {
+      assert.fail(`expected every cue heard whole, heard:\n${failure.stdout}`);
+    }
+    assert.match(verdict, /dn\.wav/, 'expected the lock cue heard');
+    const rests = await page.evaluate(() => window.gravolaTest.audioRests());
+    assert.ok(rests >= 1, `expected the audio to rest after the last cue, got ${rests} rests`);
+  } finally {
+    await browser.close();
+  }
+});
