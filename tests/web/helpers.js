@@ -231,14 +231,17 @@ export const pageBoxes = (page) =>
 export async function touchScreen(page) {
   const session = await page.context().newCDPSession(page);
   const fingers = new Map();
-  const send = async (type) => {
-    const touchPoints = [...fingers].map(([id, point]) => ({ id, x: point.x, y: point.y }));
-    await session.send('Input.dispatchTouchEvent', { type, touchPoints });
-  };
+  const send = (type, points) => session.send('Input.dispatchTouchEvent',
+    { type, touchPoints: [...points].map(([id, point]) => ({ id, x: point.x, y: point.y })) });
   return {
-    async down(finger, point) { fingers.set(finger, point); await send('touchStart'); },
-    async move(finger, point) { fingers.set(finger, point); await send('touchMove'); },
-    async up(finger) { fingers.delete(finger); await send('touchEnd'); },
+    async down(finger, point) { fingers.set(finger, point); await send('touchStart', fingers); },
+    async move(finger, point) { fingers.set(finger, point); await send('touchMove', fingers); },
+    // Chromium ends the points a touchEnd lists.
+    async up(finger) {
+      const point = fingers.get(finger);
+      fingers.delete(finger);
+      await send('touchEnd', [[finger, point]]);
+    },
   };
 }
 

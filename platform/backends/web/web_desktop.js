@@ -177,10 +177,10 @@ var GravolaWebDesktopLibrary = {
       // rows and columns of it are left out.
       return Math.min(most, fit);
     },
-    // Places every window: the main window in the middle of the page at the largest scale at which it fits, the
-    // windows the program centred in the middle, the others where they stand to the main window. A window too
-    // large for the page at that scale takes the largest at which it fits, about the same middle, and every window
-    // is kept wholly on the page, as a desktop keeps its dialogs on screen.
+    // [departure web-window-place] Places every window: the main window in the middle of the page at the largest
+    // scale at which it fits, wherever the program put it; the windows the program centred in the middle, the
+    // others where they stand to the main window. A window too large for the page at that scale takes the largest
+    // at which it fits, about the same middle, and every window is kept wholly on the page.
     place: function() {
       var desktop = GravolaWebDesktop;
       var main = desktop.surfaces[desktop.main];
