@@ -101,6 +101,16 @@ test('a whole game is played by touch alone: taps through the menu, the pad shif
     await page.waitForTimeout(300);
     assert.equal((await boxOfColour(page, kPiece)).left, released.left, 'expected no shift after Right is let go');
 
+    // The page losing focus with Left held lets go of it: no repeat goes on behind its back.
+    await fingers.down(1, await padButton(page, 'Left'));
+    await idle(page);
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    const blurred = await boxOfColour(page, kPiece);
+    await page.waitForTimeout(800);
+    assert.equal((await boxOfColour(page, kPiece)).left, blurred.left, 'expected no repeat of Left after a blur');
+    await fingers.up(1);
+    await idle(page);
+
     assert.ok(await dropToGameOver(page, dropByTouch(page, fingers)), 'expected the game to end with Drop held');
     await tapAt(page, 'Name:', ...kNameButton);
     assert.deepEqual(await titles(page), [kMain], 'expected the Name dialog closed by a tap on OK');

@@ -39,7 +39,16 @@ var GravolaWebTouchLibrary = {
       document.addEventListener('keydown', function(event) {
         if (touch.fromRealKeyboard(event)) touch.show(false);
       }, true);
+      // A page put away with a finger still on a button never hears that finger lift: let go of every button, so
+      // that no repeat goes on behind the page's back.
+      window.addEventListener('blur', touch.releaseAll);
+      document.addEventListener('visibilitychange', function() {
+        if (document.visibilityState === 'hidden') touch.releaseAll();
+      });
       if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) touch.show(true);
+    },
+    releaseAll: function() {
+      GravolaWebTouch.held.slice().forEach(GravolaWebTouch.release);
     },
     // A phone's own keyboard, typing into a text field or composing, is not a keyboard to play with.
     fromRealKeyboard: function(event) {
@@ -99,7 +108,7 @@ var GravolaWebTouchLibrary = {
     show: function(shown) {
       var touch = GravolaWebTouch;
       if (!touch.pad || touch.pad.hidden === !shown || (shown && touch.ended)) return;
-      if (!shown) touch.held.slice().forEach(touch.release);
+      if (!shown) touch.releaseAll();
       touch.pad.hidden = !shown;
       document.body.classList.toggle('touch', shown);
       GravolaWebDesktop.place();
