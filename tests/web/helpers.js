@@ -137,15 +137,17 @@ export const boxOfColour = (page, rgb) =>
 
 export const readRecord = (page) => page.evaluate(() => window.gravolaTest.readRecord());
 
-// Holds Down until the game is over and the Name dialog is up; false if it never comes.
-export async function dropToGameOver(page) {
-  await page.keyboard.down('ArrowDown');
+// Holds Down (or what drop holds: { down(), up() }) until the game is over and the Name dialog is up; false if it
+// never comes.
+export async function dropToGameOver(page, drop = undefined) {
+  drop ??= { down: () => page.keyboard.down('ArrowDown'), up: () => page.keyboard.up('ArrowDown') };
+  await drop.down();
   let over = false;
   for (let second = 0; second < 600 && !over; ++second) {
     await advance(page, 1000);
     over = (await titles(page)).includes('Name:');
   }
-  await page.keyboard.up('ArrowDown');
+  await drop.up();
   await idle(page);
   return over;
 }
@@ -170,9 +172,87 @@ export const pictureDigest = (page, title) =>
     return `${canvas.width}x${canvas.height}:${hash.toString(16)}`;
   }, title);
 
+// Points of the windows, in their own pixels: the menu bar's items, Game's New and Hi-scores' one button.
+export const kGameItem = [12, 10];
+export const kNewItem = [20, 28];
+export const kHiScoresItem = [110, 10];
+export const kAboutItem = [175, 10];
+export const kHiScoresButton = [160, 52];
+export const kAboutButton = [333, 174];
+export const kNameButton = [298, 13];
+
+// The middle of a pixel of the window with this title, in the page's CSS pixels, at whatever scale it is shown.
+export const pointOf = (page, title, x, y) =>
+  page.evaluate(([title, x, y]) => {
+    const frame = [...document.querySelectorAll('.window')].find((w) => w.querySelector('.title').textContent === title);
+    const canvas = frame.querySelector('canvas');
+    const rect = canvas.getBoundingClientRect();
+    return { x: rect.left + (x + 0.5) * rect.width / canvas.width, y: rect.top + (y + 0.5) * rect.height / canvas.height };
+  }, [title, x, y]);
+
 // Clicks a point of the window with this title, in its own pixels (the menu bar is the main window's top rows).
 export async function clickAt(page, title, x, y) {
-  await page.locator('.window', { has: page.locator('.title', { hasText: title }) }).locator('canvas')
-    .click({ position: { x, y } });
+  const point = await pointOf(page, title, x, y);
+  await page.mouse.click(point.x, point.y);
   await idle(page);
 }
+
+// Taps a point of the window with this title, in its own pixels, on a touch screen.
+export async function tapAt(page, title, x, y) {
+  const point = await pointOf(page, title, x, y);
+  await page.touchscreen.tap(point.x, point.y);
+  await idle(page);
+}
+
+// The shown windows' frames in CSS pixels of the page, with the device pixels each window pixel takes:
+// [{ title, left, top, right, bottom, scale }].
+export const windowPlaces = (page) =>
+  page.$$eval('.window:not([hidden])', (frames) => frames.map((frame) => {
+    const rect = frame.getBoundingClientRect();
+    const canvas = frame.querySelector('canvas');
+    return {
+      title: frame.querySelector('.title').textContent, left: rect.left, top: rect.top, right: rect.right,
+      bottom: rect.bottom, scale: canvas.getBoundingClientRect().width * devicePixelRatio / canvas.width,
+    };
+  }));
+
+// The page's size and its desktop's box (the page less the page's own controls), in CSS pixels.
+export const pageBoxes = (page) =>
+  page.evaluate(() => {
+    const desktop = document.getElementById('desktop').getBoundingClientRect();
+    return {
+      width: innerWidth, height: innerHeight, ratio: devicePixelRatio,
+      desktop: { left: desktop.left, top: desktop.top, right: desktop.right, bottom: desktop.bottom },
+    };
+  });
+
+// Fingers on the touch screen through the browser's own touch input, several at once, each by a number of its own:
+// down(finger, point), move(finger, point), up(finger); points in the page's CSS pixels.
+export async function touchScreen(page) {
+  const session = await page.context().newCDPSession(page);
+  const fingers = new Map();
+  const send = (type, points) => session.send('Input.dispatchTouchEvent',
+    { type, touchPoints: [...points].map(([id, point]) => ({ id, x: point.x, y: point.y })) });
+  return {
+    async down(finger, point) { fingers.set(finger, point); await send('touchStart', fingers); },
+    async move(finger, point) { fingers.set(finger, point); await send('touchMove', fingers); },
+    // Chromium ends the points a touchEnd lists.
+    async up(finger) {
+      const point = fingers.get(finger);
+      fingers.delete(finger);
+      await send('touchEnd', [[finger, point]]);
+    },
+  };
+}
+
+// The middle of the touch pad's button with this name, in CSS pixels; null while the pad is hidden.
+export async function padButton(page, name) {
+  const box = await page.getByRole('button', { name, exact: true }).boundingBox();
+  return box && { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+}
+
+// The pad's Drop held by a finger of its own, for dropToGameOver.
+export const dropByTouch = (page, fingers, finger = 9) => ({
+  down: async () => fingers.down(finger, await padButton(page, 'Drop')),
+  up: () => fingers.up(finger),
+});

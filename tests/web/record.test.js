@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   useBrowser, openGame, press, idle, titles, readRecord, recordName, dropToGameOver, pictureDigest,
-  clickAt,
+  clickAt, kHiScoresItem, kAboutItem, kHiScoresButton,
 } from './helpers.js';
 
 const browser = useBrowser();
@@ -47,10 +47,6 @@ test('the record survives a reload and a restart of the browser', async () => {
   assert.equal(await readRecord(page), recorded, 'expected the record after the browser was closed and opened again');
 });
 
-// Points of the windows, in their own pixels: the menu bar's items and Hi-scores' one button.
-const kHiScoresItem = [110, 10];
-const kAboutItem = [175, 10];
-const kHiScoresButton = [160, 52];
 
 // The dialog's text is pixels on a canvas: it shows the record when its picture follows the record file.
 test('Hi-scores shows the record and closes only through its button; About opens and closes', async () => {

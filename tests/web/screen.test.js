@@ -23,7 +23,8 @@ const devicePixelsPerPixel = (page) =>
 test('each window pixel is a whole number of device pixels, as large as the page allows', async () => {
   const cases = [
     { deviceScaleFactor: 1, viewport: { width: 800, height: 600 }, expected: 1 },
-    { deviceScaleFactor: 1.5, viewport: { width: 800, height: 600 }, expected: 1 },
+    // 1200 x 900 device pixels: the main window's 200 x 449 frame fits twice over, to the edge.
+    { deviceScaleFactor: 1.5, viewport: { width: 800, height: 600 }, expected: 2 },
     { deviceScaleFactor: 2, viewport: { width: 800, height: 600 }, expected: 2 },
     { deviceScaleFactor: 1, viewport: { width: 1400, height: 1000 }, expected: 2 },
   ];

@@ -1,5 +1,6 @@
 // The browser backend's desktop: each surface a canvas in a window frame with the caption bar the backend draws,
-// all at one whole-number scale of device pixels, with the keys and clicks queued for the program.
+// at a whole-number scale of device pixels that follows the page's size and zoom, with the keys and clicks queued
+// for the program.
 var GravolaWebDesktopLibrary = {
   $GravolaWebDesktop__deps: ['$GravolaWebEvents', '$GravolaWebAudio'],
   $GravolaWebDesktop: {
@@ -7,7 +8,9 @@ var GravolaWebDesktopLibrary = {
     surfaces: [],
     active: -1,
     raised: 0,
-    scale: 0,  // device pixels a surface pixel takes, fixed by the first surface, the main window
+    main: -1,  // the first window of its own: the page centres it, and the others keep their place to it
+    scale: 0,  // device pixels a surface pixel takes: the largest whole number at which the main window fits
+    reportedArea: null,  // the work area the layer was last told, in surface pixels
     framesShown: 0,
     rowsPresented: 0,  // for the tests: what the program put on screen, in rows
     // Keys the browser keeps for itself: reload, full screen, its developer tools.
@@ -18,8 +21,34 @@ var GravolaWebDesktopLibrary = {
       if (!desktop.element) return false;
       document.addEventListener('keydown', function(event) { desktop.onKey(event, 0); });
       document.addEventListener('keyup', function(event) { desktop.onKey(event, 1); });
+      // The browser's zoom keys stay the browser's: they reach neither the program nor onKey's preventDefault.
+      ['keydown', 'keyup'].forEach(function(type) {
+        window.addEventListener(type, function(event) {
+          if (desktop.isZoomKey(event)) event.stopPropagation();
+        }, true);
+      });
+      // A resize, a rotation, the browser's zoom and the page's own controls coming or going all move the windows.
       window.addEventListener('resize', desktop.place);
+      if (window.ResizeObserver) new ResizeObserver(function() { desktop.place(); }).observe(desktop.element);
+      desktop.watchPixelRatio();
+      desktop.element.addEventListener('contextmenu', function(event) { event.preventDefault(); });
       return true;
+    },
+    isZoomKey: function(event) {
+      return (event.ctrlKey || event.metaKey) && !event.altKey &&
+             ['Equal', 'Minus', 'Digit0', 'NumpadAdd', 'NumpadSubtract', 'Numpad0'].indexOf(event.code) >= 0;
+    },
+    // A window moved to a screen of another density keeps its size in CSS pixels: no resize comes, only the
+    // change of a media query on the current ratio.
+    watchPixelRatio: function() {
+      var desktop = GravolaWebDesktop;
+      if (!window.matchMedia) return;
+      var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+      query.addEventListener('change', function changed() {
+        query.removeEventListener('change', changed);
+        desktop.place();
+        desktop.watchPixelRatio();
+      });
     },
     onKey: function(event, kind) {
       var desktop = GravolaWebDesktop;
@@ -87,38 +116,109 @@ var GravolaWebDesktopLibrary = {
       canvas.addEventListener('pointerup', function(event) { desktop.onPointer(id, 3, event); });
       canvas.addEventListener('pointermove', function(event) { desktop.onPointer(id, 4, event); });
       canvas.addEventListener('contextmenu', function(event) { event.preventDefault(); });
+      // A finger's tap goes to the nearest element that takes clicks: without a click listener of its own the
+      // canvas is none, and a tap on the menu bar's About lands on the close box beside it.
+      canvas.addEventListener('click', function() {});
       frame.appendChild(caption);
       frame.appendChild(canvas);
       desktop.element.appendChild(frame);
       var surface = {frame: frame, caption: caption, title: titleText, canvas: canvas,
-                     context: canvas.getContext('2d'), x: x, y: y, owner: owner, enabled: true};
+                     context: canvas.getContext('2d'), x: x, y: y, owner: owner, enabled: true, scale: 0};
       desktop.surfaces.push(surface);
-      if (desktop.scale === 0) desktop.scale = desktop.chooseScale(width, height);
+      surface.insets = desktop.insetsOf(surface);
+      var mainGone = desktop.main < 0 || !desktop.surfaces[desktop.main];
+      if (owner < 0 && !dialog && mainGone) desktop.main = id;
+      surface.centred = id !== desktop.main && desktop.isCentred(surface);
       desktop.place();
       return id;
     },
-    // The largest whole number of device pixels per surface pixel at which the main window and its frame fit.
-    chooseScale: function(width, height) {
-      var ratio = window.devicePixelRatio || 1;
-      var fit = Math.min(window.innerWidth * ratio / (width + 16), window.innerHeight * ratio / (height + 40));
-      return Math.max(1, Math.floor(fit));
+    // The frame around a canvas in surface pixels, from the page's style: border and padding, and the caption bar.
+    insetsOf: function(surface) {
+      var frame = getComputedStyle(surface.frame);
+      var caption = getComputedStyle(surface.caption);
+      var side = function(name) {
+        return (parseFloat(frame['border' + name + 'Width']) || 0) + (parseFloat(frame['padding' + name]) || 0);
+      };
+      var captionHeight = (parseFloat(caption.height) || 0) + (parseFloat(caption.marginTop) || 0) +
+                          (parseFloat(caption.marginBottom) || 0);
+      return {left: side('Left'), right: side('Right'), top: side('Top') + captionHeight, bottom: side('Bottom')};
     },
-    // The desktop in surface pixels, scaled as a whole and moved so that the main window stands in the middle.
+    frameSize: function(surface) {
+      var insets = surface.insets;
+      return {width: surface.canvas.width + insets.left + insets.right,
+              height: surface.canvas.height + insets.top + insets.bottom};
+    },
+    // Whether the program put a window in the middle of the work area it was told (as a dialog it centres), rather
+    // than at a place of its own choosing: its frame's middle is the work area's, give or take the rounding and the
+    // difference between the layer's caption bar and the page's.
+    isCentred: function(surface) {
+      var area = GravolaWebDesktop.reportedArea;
+      if (!area) return false;
+      var insets = surface.insets;
+      var across = surface.x + surface.canvas.width / 2 - area.width / 2;
+      var down = surface.y + surface.canvas.height / 2 - (insets.top - insets.bottom) / 2 - area.height / 2;
+      return Math.abs(across) <= 2 && Math.abs(down) <= 2;
+    },
+    // The page's desktop in device pixels, and how far its corner falls from a whole device pixel.
+    areaOf: function() {
+      var ratio = window.devicePixelRatio || 1;
+      var rect = GravolaWebDesktop.element.getBoundingClientRect();
+      return {ratio: ratio, width: rect.width * ratio, height: rect.height * ratio,
+              offX: rect.left * ratio - Math.round(rect.left * ratio),
+              offY: rect.top * ratio - Math.round(rect.top * ratio)};
+    },
+    // Device pixels per surface pixel at which a frame fits the area: the largest whole number up to most.
+    fitScale: function(size, area, most) {
+      var fit = Math.min(area.width / size.width, area.height / size.height);
+      var whole = Math.floor(fit + 1e-9);
+      if (whole >= 1) return Math.min(most, whole);
+      // [departure web-fractional-scale] Where even one device pixel a pixel is too large (a small phone lying
+      // down), the window takes the fraction that fits, still drawn pixel by pixel with no smoothing, so that some
+      // rows and columns of it are left out.
+      return Math.min(most, fit);
+    },
+    // [departure web-window-place] Places every window: the main window in the middle of the page at the largest
+    // scale at which it fits, wherever the program put it; the windows the program centred in the middle, the
+    // others where they stand to the main window. A window too large for the page at that scale takes the largest
+    // at which it fits, about the same middle, and every window is kept wholly on the page.
     place: function() {
       var desktop = GravolaWebDesktop;
-      var main = desktop.surfaces[0];
+      var main = desktop.surfaces[desktop.main];
       if (!main) return;
-      var zoom = desktop.scale / (window.devicePixelRatio || 1);
-      var left = Math.round((window.innerWidth / zoom - main.canvas.width) / 2 - main.x);
-      var top = Math.round((window.innerHeight / zoom - main.canvas.height) / 2 - main.y);
-      desktop.element.style.transform = 'scale(' + zoom + ')';
-      desktop.element.style.left = '0px';
-      desktop.element.style.top = '0px';
+      var area = desktop.areaOf();
+      if (area.width <= 0 || area.height <= 0) return;
+      var mainSize = desktop.frameSize(main);
+      var scale = desktop.scale = desktop.fitScale(mainSize, area, Infinity);
+      var originX = (area.width - mainSize.width * scale) / 2 - (main.x - main.insets.left) * scale;
+      var originY = (area.height - mainSize.height * scale) / 2 - (main.y - main.insets.top) * scale;
       desktop.surfaces.forEach(function(surface) {
         if (!surface) return;
-        surface.frame.style.left = (surface.x + left) + 'px';
-        surface.frame.style.top = (surface.y + top) + 'px';
+        var size = desktop.frameSize(surface);
+        var own = surface === main ? scale : desktop.fitScale(size, area, scale);
+        var width = size.width * own;
+        var height = size.height * own;
+        var left = (area.width - width) / 2;
+        var top = (area.height - height) / 2;
+        if (!surface.centred && surface !== main) {
+          left = originX + (surface.x - surface.insets.left + size.width / 2) * scale - width / 2;
+          top = originY + (surface.y - surface.insets.top + size.height / 2) * scale - height / 2;
+        }
+        left = Math.round(Math.max(0, Math.min(left, area.width - width)));
+        top = Math.round(Math.max(0, Math.min(top, area.height - height)));
+        surface.scale = own;
+        surface.frame.style.left = (left - area.offX) / area.ratio + 'px';
+        surface.frame.style.top = (top - area.offY) / area.ratio + 'px';
+        surface.frame.style.transform = 'scale(' + own / area.ratio + ')';
       });
+    },
+    // The visible desktop in surface pixels at the main window's scale: the screen the layer's windows stand on.
+    workArea: function() {
+      var desktop = GravolaWebDesktop;
+      desktop.place();
+      var area = desktop.areaOf();
+      var scale = desktop.scale > 0 ? desktop.scale : 1;
+      desktop.reportedArea = {width: Math.floor(area.width / scale + 1e-9), height: Math.floor(area.height / scale + 1e-9)};
+      return desktop.reportedArea;
     },
     activate: function(id) {
       var desktop = GravolaWebDesktop;
@@ -138,10 +238,12 @@ var GravolaWebDesktopLibrary = {
     },
   },
 
-  gravola_web_start__deps: ['$GravolaWebDesktop', '$GravolaWebTesting'],
+  gravola_web_start__deps: ['$GravolaWebDesktop', '$GravolaWebTesting', '$GravolaWebTouch'],
   gravola_web_start: function() {
     GravolaWebTesting.init();
-    return GravolaWebDesktop.start() ? 1 : 0;
+    if (!GravolaWebDesktop.start()) return 0;
+    GravolaWebTouch.start();
+    return 1;
   },
 
   gravola_web_create_surface__deps: ['$GravolaWebDesktop'],
@@ -202,8 +304,9 @@ var GravolaWebDesktopLibrary = {
 
   gravola_web_work_area__deps: ['$GravolaWebDesktop'],
   gravola_web_work_area: function(width, height) {
-    HEAP32[width >> 2] = window.innerWidth;
-    HEAP32[height >> 2] = window.innerHeight;
+    var area = GravolaWebDesktop.workArea();
+    HEAP32[width >> 2] = area.width;
+    HEAP32[height >> 2] = area.height;
   },
 
   // The browser's own alert stands in for the layer's message box.
@@ -219,9 +322,10 @@ var GravolaWebDesktopLibrary = {
     console.warn(UTF8ToString(text));
   },
 
-  gravola_web_ended__deps: ['$GravolaWebDesktop', '$GravolaWebEvents'],
+  gravola_web_ended__deps: ['$GravolaWebDesktop', '$GravolaWebEvents', '$GravolaWebTouch'],
   gravola_web_ended: function(exitCode) {
     GravolaWebEvents.end();
+    GravolaWebTouch.end();
     GravolaWebDesktop.element.hidden = true;
     document.body.dataset.state = 'ended';
     var ended = document.getElementById('ended');
