@@ -2,6 +2,9 @@
 // and the program's wait (an Asyncify import) sleeps until an event or its deadline comes.
 var GravolaWebEventsLibrary = {
   $GravolaWebEvents: {
+    // The BackendEventKind values (backend.h) of what the page queues.
+    kinds: {keyDown: 0, keyUp: 1, mouseDown: 2, mouseUp: 3, mouseMove: 4, close: 5, focusGained: 6, focusLost: 7,
+            exposed: 8, character: 9},
     queue: [],
     waiter: null,
     timer: 0,
@@ -19,9 +22,34 @@ var GravolaWebEventsLibrary = {
       if (GravolaWebEvents.virtual) return GravolaWebEvents.virtualNow;
       return Math.floor((performance.now() - GravolaWebEvents.origin) * 1000);
     },
+    // Every key and character the program gets passes here, from the keyboard, the page's text field or its
+    // touch pad alike; none while the page does not have the keyboard, as a window without it gets none.
     push: function(event) {
-      GravolaWebEvents.queue.push(event);
-      GravolaWebEvents.wake(1);
+      var events = GravolaWebEvents;
+      if (!events.keyboard && events.isTyping(event.kind)) return;
+      events.queue.push(event);
+      events.wake(1);
+    },
+    isTyping: function(kind) {
+      var kinds = GravolaWebEvents.kinds;
+      return kind === kinds.keyDown || kind === kinds.keyUp || kind === kinds.character;
+    },
+    keyboard: true,  // whether the page has the keyboard: it starts with it, as a program's new window does
+    // The page loses the keyboard to another tab or program, the surface with it as a window on a desktop. Keys still
+    // held go up there: the native backend drops the releases its desktop makes, and the layer forgets every key it
+    // believes held on the focus-lost event, so none is sent. Soft drop, say, stays on until Down goes up in the
+    // main window, as in the native program.
+    loseKeyboard: function(surface) {
+      var events = GravolaWebEvents;
+      if (!events.keyboard) return;
+      if (surface >= 0) events.push({kind: events.kinds.focusLost, surface: surface});
+      events.keyboard = false;
+    },
+    gainKeyboard: function(surface) {
+      var events = GravolaWebEvents;
+      if (events.keyboard) return;
+      events.keyboard = true;
+      if (surface >= 0) events.push({kind: events.kinds.focusGained, surface: surface});
     },
     wake: function(value) {
       var waiter = GravolaWebEvents.waiter;
@@ -84,6 +112,15 @@ var GravolaWebEventsLibrary = {
       var events = GravolaWebEvents;
       events.virtualTarget = Math.max(events.virtualTarget, events.virtualNow) + microseconds;
       // A wake-up takes the wait again with its deadline, which may now be due.
+      if (events.waiter && !events.pendingWake) events.wake(0);
+      return events.idle();
+    },
+    // Moves the virtual clock on while the program sleeps through it, as the browser keeps a hidden tab's timers
+    // from firing, then wakes it once; resolves once it waits again.
+    jump: function(microseconds) {
+      var events = GravolaWebEvents;
+      events.virtualNow = Math.max(events.virtualTarget, events.virtualNow) + microseconds;
+      events.virtualTarget = events.virtualNow;
       if (events.waiter && !events.pendingWake) events.wake(0);
       return events.idle();
     },
