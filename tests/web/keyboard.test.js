@@ -29,6 +29,13 @@ async function holdKeys(cdp, names) {
   }
 }
 
+async function releaseKeys(cdp, names) {
+  for (const name of names) {
+    const { modifier, ...key } = kHeldKeys[name];
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+  }
+}
+
 // The ways a page loses the keyboard and gets it back: another tab in front (the window's blur and focus), and
 // the tab hidden (visibilitychange; headless Chromium never hides a tab, so the page's document says so).
 const kInterruptions = {
@@ -86,16 +93,20 @@ async function rowsFallen(page, cell, run) {
   return (after.top - before.top) / cell;
 }
 
+// Soft drop stays on in each, as in the native program: Down's release never reaches the main window, and the
+// program goes on until Down is pressed and released there.
 const kHeldCases = [
   // Alt+Tab: Alt goes down here and up in the other program. A desktop forgets it: the arrows are keys again.
   { name: 'Alt+Tab', held: ['Alt'], softDrop: false },
-  // Ctrl+T with Down held: both go up in the new tab. Soft drop stays on, as in the native program, since the
-  // release never reached the main window; Down pressed and released there ends it.
+  // Ctrl+T with Down held: both go up in the new tab.
   { name: 'Ctrl+T with Down held', held: ['Control', 'ArrowDown'], softDrop: true },
+  // Down held all the while and let go on coming back: the native backend forgot it at the focus loss and drops
+  // its release, as SDL does.
+  { name: 'Down held until after the return', held: ['ArrowDown'], releasedBack: true, softDrop: true },
 ];
 
 for (const [interruption, interrupt] of Object.entries(kInterruptions)) {
-  for (const { name, held, softDrop } of kHeldCases) {
+  for (const { name, held, releasedBack, softDrop } of kHeldCases) {
     test(`keys held through ${name} and ${interruption} are forgotten as on a desktop`, async () => {
       const { page, cell } = await newGame();
       const cdp = await page.context().newCDPSession(page);
@@ -104,6 +115,7 @@ for (const [interruption, interrupt] of Object.entries(kInterruptions)) {
       const comeBack = await interrupt(page, cdp);
       await idle(page);
       await comeBack();
+      if (releasedBack) await releaseKeys(cdp, held);
       await idle(page);
 
       const fall = await rowsFallen(page, cell, () => advance(page, 300));

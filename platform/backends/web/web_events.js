@@ -27,21 +27,31 @@ var GravolaWebEventsLibrary = {
     push: function(event) {
       var events = GravolaWebEvents;
       if (!events.keyboard && events.isTyping(event.kind)) return;
+      if (event.kind === events.kinds.keyDown) {
+        if (!events.held[event.code]) event.repeat = false;  // a key let go at a focus loss comes down anew
+        events.held[event.code] = true;
+      } else if (event.kind === events.kinds.keyUp) {
+        if (!events.held[event.code]) return;  // the desktop let it go already, as SDL drops such a release
+        delete events.held[event.code];
+      }
       events.queue.push(event);
       events.wake(1);
     },
+    held: {},  // the keys the program was told went down and not yet up, by code
     isTyping: function(kind) {
       var kinds = GravolaWebEvents.kinds;
       return kind === kinds.keyDown || kind === kinds.keyUp || kind === kinds.character;
     },
     keyboard: true,  // whether the page has the keyboard: it starts with it, as a program's new window does
-    // The page loses the keyboard to another tab or program, the surface with it as a window on a desktop. Keys still
-    // held go up there: the native backend drops the releases its desktop makes, and the layer forgets every key it
-    // believes held on the focus-lost event, so none is sent. Soft drop, say, stays on until Down goes up in the
-    // main window, as in the native program.
+    // The page loses the keyboard to another tab or program, the surface with it as a window on a desktop. Every
+    // key held is let go as the native backend does: SDL releases them all, the backend drops those releases (on
+    // Windows they go to the window with the focus), and the layer forgets every key it believes held on the
+    // focus-lost event; a key's own release, now or after the return, is dropped too. Soft drop, say, stays on
+    // until Down goes down and up again in the main window, as in the native program.
     loseKeyboard: function(surface) {
       var events = GravolaWebEvents;
       if (!events.keyboard) return;
+      events.held = {};
       if (surface >= 0) events.push({kind: events.kinds.focusLost, surface: surface});
       events.keyboard = false;
     },
