@@ -119,9 +119,13 @@ TEST_F(PlayTest, NewPieceShiftsTurnsAndDropsByWholeCells) {
     EXPECT_TRUE(landed) << "the piece never rested on the floor as turned: " << Describe(FilledCells(lastShot, origin));
 }
 
-// A key that goes up while another program has the keyboard goes up there: soft drop stays on when the keyboard
-// comes back, until Down goes up in the main window.
-TEST_F(PlayTest, SoftDropStaysOnWhenDownGoesUpInAnotherProgramsWindow) {
+// Down held while the keyboard goes to another program is let go by the desktop: soft drop stays on when the keyboard
+// comes back, whether Down went up in the other program's window or on coming back, until Down is pressed and
+// released in the main window. Each way of letting go is a test of its own, on a program of its own.
+class SoftDropTest : public PlayTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SoftDropTest, SoftDropStaysOnWhenDownWasHeldWhileAnotherProgramHadTheKeyboard) {
+    const bool releasedThere = GetParam();
     SeenPiece first = StartGame();
     ASSERT_EQ(first.cells.size(), 4u);
     const std::optional<unsigned long> main = FindWindowByTitle(kMainTitle);
@@ -130,9 +134,13 @@ TEST_F(PlayTest, SoftDropStaysOnWhenDownGoesUpInAnotherProgramsWindow) {
     ASSERT_NE(other, 0u) << "no window of another program to give the keyboard to";
     PressKey("Down");
     FocusWindow(other);
-    ReleaseKey("Down");
+    if (releasedThere) ReleaseKey("Down");
     Settle(0.1);
     FocusWindow(*main);
+    if (!releasedThere) {
+        Settle(0.1);
+        ReleaseKey("Down");
+    }
 
     // At the game's pace a row takes half a second; with soft drop on, one tick of 55 ms.
     const bool landed = WaitUntil([&] {
@@ -152,6 +160,11 @@ TEST_F(PlayTest, SoftDropStaysOnWhenDownGoesUpInAnotherProgramsWindow) {
     EXPECT_EQ(cells.size(), 8u) << "Down pressed and released in the main window did not end soft drop: "
                                 << Describe(cells);
 }
+
+INSTANTIATE_TEST_SUITE_P(LetGo, SoftDropTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& letGo) {
+                             return letGo.param ? "InTheOtherProgramsWindow" : "OnComingBack";
+                         });
 
 TEST_F(PlayTest, PauseHidesThePieceUntilAnyKeyResumes) {
     SeenPiece first = StartGame();
