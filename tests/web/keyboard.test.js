@@ -3,7 +3,12 @@
 // input methods, phones' keyboards and pastes reach it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { useBrowser, openGame, press, idle, advance, boxOfColour, titles, dropToGameOver } from './helpers.js';
+import { mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import {
+  useBrowser, launchPersistent, openGame, press, idle, advance, boxOfColour, titles, dropToGameOver,
+} from './helpers.js';
 
 const kPiece = [255, 255, 255];  // the first piece of seed 1 is white
 const kMain = 'GRAVOLA v 1.01';
@@ -255,4 +260,29 @@ test('Ctrl+V, Shift+Insert and a phone\'s paste give the Name box the browser\'s
   await press(page, 'Enter');
   assert.equal(await recordedName(page), 'AbCd\xCBf', 'expected the three pastes in the box, in Windows-1252');
   await page.close();
+});
+
+// A phone has no Tab: a tap on the box gives it the keyboard and the field the focus, which opens the phone's
+// keyboard; a tap on the field is the box's own click, which puts the caret there.
+test('a tap on the Name box gives the page\'s text field the focus, and a tap on the field places the caret', async () => {
+  const context = await launchPersistent(mkdtempSync(join(tmpdir(), 'gravola-touch-')), { hasTouch: true });
+  const page = await openGame(context, browser.server.origin);
+  await press(page, 'Alt+G', 'n');
+  assert.ok(await dropToGameOver(page), 'expected the game to end with Down held');
+  const canvas = page.locator('.window', { has: page.locator('.title', { hasText: 'Name:' }) }).locator('canvas');
+  const area = await canvas.boundingBox();
+  const ratio = area.width / (await canvas.evaluate((c) => c.width));
+  const [x, y, width, height] = kNameBox;
+  await page.touchscreen.tap(area.x + (x + width - 4) * ratio, area.y + (y + height / 2) * ratio);
+  await idle(page);
+  assert.deepEqual(await typingField(page, 'Name:'), { focused: 'INPUT', inWindow: true, place: kNameBox },
+    'expected the tap to put the page\'s text field over the box, with the focus');
+  // Before the first character: the caret goes to the start of "Anonymous".
+  await page.touchscreen.tap(area.x + (x + 1) * ratio, area.y + (y + height / 2) * ratio);
+  await idle(page);
+  await page.keyboard.insertText('Ç');
+  await idle(page);
+  await press(page, 'Enter');
+  assert.equal(await recordedName(page), '\xC7Anonymous', 'expected the character typed where the tap put the caret');
+  await context.close();
 });
