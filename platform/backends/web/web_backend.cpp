@@ -10,6 +10,11 @@
 #include "web_imports.h"
 #include "web_keymap.h"
 
+// web_events.js names these kinds by their numbers, for what the page queues.
+static_assert(BACKEND_KEY_DOWN == 0 && BACKEND_KEY_UP == 1 && BACKEND_MOUSE_DOWN == 2 && BACKEND_MOUSE_UP == 3 &&
+              BACKEND_MOUSE_MOVE == 4 && BACKEND_CLOSE == 5 && BACKEND_FOCUS_GAINED == 6 && BACKEND_FOCUS_LOST == 7 &&
+              BACKEND_EXPOSED == 8 && BACKEND_CHARACTER == 9);
+
 namespace {
 
 struct WebSurface {

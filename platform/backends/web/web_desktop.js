@@ -20,8 +20,9 @@ var GravolaWebDesktopLibrary = {
       var desktop = GravolaWebDesktop;
       desktop.element = document.getElementById('desktop');
       if (!desktop.element) return false;
-      document.addEventListener('keydown', function(event) { desktop.onKey(event, 0); });
-      document.addEventListener('keyup', function(event) { desktop.onKey(event, 1); });
+      var kinds = GravolaWebEvents.kinds;
+      document.addEventListener('keydown', function(event) { desktop.onKey(event, kinds.keyDown); });
+      document.addEventListener('keyup', function(event) { desktop.onKey(event, kinds.keyUp); });
       window.addEventListener('blur', desktop.onFocusChange);
       window.addEventListener('focus', desktop.onFocusChange);
       document.addEventListener('visibilitychange', desktop.onFocusChange);
@@ -78,8 +79,9 @@ var GravolaWebDesktopLibrary = {
     // A click on another window gives it the keyboard, as the desktop's focus moving does.
     clickedActive: function(id) {
       var desktop = GravolaWebDesktop;
-      if (desktop.active >= 0) GravolaWebEvents.push({kind: 7, surface: desktop.active});
-      GravolaWebEvents.push({kind: 6, surface: id});
+      var kinds = GravolaWebEvents.kinds;
+      if (desktop.active >= 0) GravolaWebEvents.push({kind: kinds.focusLost, surface: desktop.active});
+      GravolaWebEvents.push({kind: kinds.focusGained, surface: id});
       desktop.activate(id);
     },
     makeSurface: function(width, height, x, y, title, owner, dialog, closeBox) {
