@@ -227,8 +227,13 @@ for (const { name, press: pressEnter } of kEnters) {
     await press(page, 'Shift+Tab');  // to OK and back, which selects the whole text again
     assert.equal((await typingField(page, 'Name:')).focused, 'BODY', 'expected no field while OK has the keyboard');
     await press(page, 'Tab');
-    await page.keyboard.insertText('Zoëx');
-    await page.keyboard.insertText('→');  // outside the code page: dropped
+    await page.keyboard.insertText('Zo');
+    // An input method composes "e", then "ë", and commits it: only what it commits is typed.
+    const cdp = await page.context().newCDPSession(page);
+    for (const text of ['e', 'ë'])
+      await cdp.send('Input.imeSetComposition', { text, selectionStart: 1, selectionEnd: 1 });
+    await cdp.send('Input.insertText', { text: 'ë' });
+    await page.keyboard.insertText('x→');  // the arrow is outside the code page: dropped
     // A phone's Backspace may come as the field's deletion alone, with no key of its own.
     await page.evaluate(() => document.activeElement.dispatchEvent(
       new InputEvent('beforeinput', { inputType: 'deleteContentBackward', bubbles: true, cancelable: true })));
