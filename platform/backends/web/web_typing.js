@@ -75,13 +75,15 @@ var GravolaWebTypingLibrary = {
       style.width = (typing.box.width * ratio) + 'px';
       style.height = (typing.box.height * ratio) + 'px';
     },
-    // A hidden window's field cannot take the focus: it takes it when its window is shown.
+    // A hidden window's field has no size and cannot take the focus: it takes both when its window is shown.
     focus: function() {
       var typing = GravolaWebTyping;
       if (typing.surface >= 0 && !typing.window.frame.hidden) typing.field.focus({preventScroll: true});
     },
     shown: function(surface) {
-      if (surface === GravolaWebTyping.surface) GravolaWebTyping.focus();
+      if (surface !== GravolaWebTyping.surface) return;
+      GravolaWebTyping.place();
+      GravolaWebTyping.focus();
     },
     // What the field took, handed to the box a character each; the field is emptied for the next.
     takeText: function() {
