@@ -278,10 +278,15 @@ test('a tap on the Name box gives the page\'s text field the focus, and a tap on
   const area = await canvas.boundingBox();
   const ratio = area.width / (await canvas.evaluate((c) => c.width));
   const [x, y, width, height] = kNameBox;
+  // A phone opens its keyboard only for a field focused while the tap is handled, not later.
+  await page.evaluate(() => document.addEventListener('pointerdown', () => {
+    window.focusedInTap ??= document.activeElement.tagName;
+  }));
   await page.touchscreen.tap(area.x + (x + width - 4) * ratio, area.y + (y + height / 2) * ratio);
   await idle(page);
   assert.deepEqual(await typingField(page, 'Name:'), { focused: 'INPUT', inWindow: true, place: kNameBox },
     'expected the tap to put the page\'s text field over the box, with the focus');
+  assert.equal(await page.evaluate(() => window.focusedInTap), 'INPUT', 'expected the field focused within the tap');
   // Before the first character: the caret goes to the start of "Anonymous".
   await page.touchscreen.tap(area.x + (x + 1) * ratio, area.y + (y + height / 2) * ratio);
   await idle(page);
