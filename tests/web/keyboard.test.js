@@ -44,7 +44,7 @@ async function releaseKeys(cdp, names) {
 // The ways a page loses the keyboard and gets it back: another tab in front (the window's blur and focus), and
 // the tab hidden (visibilitychange; headless Chromium never hides a tab, so the page's document says so).
 const kInterruptions = {
-  async 'another tab in front'(page, cdp) {
+  async 'another tab comes in front'(page, cdp) {
     await cdp.send('Emulation.setFocusEmulationEnabled', { enabled: false });
     const other = await page.context().newPage();
     await other.bringToFront();
@@ -55,7 +55,7 @@ const kInterruptions = {
       await other.close();
     };
   },
-  async 'the tab hidden'(page) {
+  async 'the tab is hidden'(page) {
     const setHidden = (hidden) => page.evaluate((hidden) => {
       if (hidden) {
         Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
@@ -102,9 +102,9 @@ async function rowsFallen(page, cell, run) {
 // program goes on until Down is pressed and released there.
 const kHeldCases = [
   // Alt+Tab: Alt goes down here and up in the other program. A desktop forgets it: the arrows are keys again.
-  { name: 'Alt+Tab', held: ['Alt'], softDrop: false },
+  { name: 'Alt held (Alt+Tab)', held: ['Alt'], softDrop: false },
   // Ctrl+T with Down held: both go up in the new tab.
-  { name: 'Ctrl+T with Down held', held: ['Control', 'ArrowDown'], softDrop: true },
+  { name: 'Ctrl and Down held (Ctrl+T)', held: ['Control', 'ArrowDown'], softDrop: true },
   // Down held all the while and let go on coming back: the native backend forgot it at the focus loss and drops
   // its release, as SDL does.
   { name: 'Down held until after the return', held: ['ArrowDown'], releasedBack: true, softDrop: true },
@@ -112,7 +112,7 @@ const kHeldCases = [
 
 for (const [interruption, interrupt] of Object.entries(kInterruptions)) {
   for (const { name, held, releasedBack, softDrop } of kHeldCases) {
-    test(`keys held through ${name} and ${interruption} are forgotten as on a desktop`, async () => {
+    test(`${interruption} with ${name}: the held keys are let go as on a desktop`, async () => {
       const { page, cell } = await newGame();
       const cdp = await page.context().newCDPSession(page);
       await holdKeys(cdp, held);
@@ -160,7 +160,7 @@ for (const { name, wakes } of kThrottles) {
   test(`a hidden tab ${name} resumes at its pace with no burst of ticks`, async () => {
     const { page, cell } = await newGame();
     const pace = await rowsFallen(page, cell, () => advance(page, 2000));
-    const comeBack = await kInterruptions['the tab hidden'](page);
+    const comeBack = await kInterruptions['the tab is hidden'](page);
     const away = await rowsFallen(page, cell, async () => {
       for (const milliseconds of wakes) await page.evaluate((ms) => window.gravolaTest.jump(ms), milliseconds);
     });
