@@ -80,6 +80,12 @@ void BackendPresentSurface(int surface, const std::uint32_t* pixels, int width, 
 // The usable part of the screen, in unscaled pixels.
 void BackendWorkArea(int* width, int* height);
 
+// Tells the desktop that a text box has the keyboard, width x height pixels at (x, y) of a surface, so that an input
+// method or an on-screen keyboard serves it there; its text then comes as BACKEND_CHARACTER events.
+void BackendStartTextInput(int surface, int x, int y, int width, int height);
+// Tells the desktop that no text box has the keyboard any more.
+void BackendStopTextInput();
+
 // Keeps interleaved 16-bit PCM of 1 or 2 channels (copied, and converted for the device once it is open) to play
 // again and again; returns its id, or -1 for a sound it cannot keep.
 int BackendLoadSound(const std::int16_t* samples, std::size_t frames, int rate, int channels);

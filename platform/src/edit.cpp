@@ -7,6 +7,7 @@
 #include "controls_internal.h"
 #include "gdi_internal.h"
 #include "text_internal.h"
+#include "window_internal.h"
 
 namespace {
 
@@ -160,6 +161,20 @@ void Paste(HWND edit, EditState& state) {
     const std::size_t lineEnd = text.find_first_of("\r\n");
     if (lineEnd != std::string::npos) text.resize(lineEnd);
     if (!text.empty()) ReplaceAndNotify(edit, state, text);
+}
+
+// A box that takes typing and has the keyboard tells the desktop where it lies, so that an input method or an
+// on-screen keyboard can serve it; the characters come back as WM_CHAR like any other.
+void TellDesktopOfTyping(HWND edit, const EditState& state) {
+    WindowRecord* record = WindowFromHandle(edit);
+    if (!record || !state.focused || ReadOnly(edit)) {
+        BackendStopTextInput();
+        return;
+    }
+    const POINT origin = ClientOriginInFramebuffer(record);
+    RECT client;
+    GetClientRect(edit, &client);
+    BackendStartTextInput(TopLevelOf(record)->surface, origin.x, origin.y, client.right, client.bottom);
 }
 
 void Cut(HWND edit, EditState& state) {
@@ -354,6 +369,7 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
     EditState& state = edits[edit];
     switch (message) {
     case WM_SIZE:
+        if (state.focused) TellDesktopOfTyping(edit, state);
         KeepCaretInView(edit, state);
         InvalidateRect(edit, nullptr, TRUE);
         return 0;
@@ -382,11 +398,13 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SETFOCUS:
         state.focused = true;
+        TellDesktopOfTyping(edit, state);
         InvalidateRect(edit, nullptr, TRUE);
         NotifyParent(edit, EN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         state.focused = false;
+        TellDesktopOfTyping(edit, state);
         if (state.dragging && GetCapture() == edit) ReleaseCapture();
         state.dragging = false;
         InvalidateRect(edit, nullptr, TRUE);
@@ -448,6 +466,7 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
     case EM_SETREADONLY: {
         const DWORD style = StyleOf(edit);
         SetWindowLongA(edit, GWL_STYLE, static_cast<LONG>(wParam ? style | ES_READONLY : style & ~static_cast<DWORD>(ES_READONLY)));
+        if (state.focused) TellDesktopOfTyping(edit, state);
         InvalidateRect(edit, nullptr, TRUE);
         return TRUE;
     }

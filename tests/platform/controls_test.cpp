@@ -746,6 +746,40 @@ TEST_F(ControlsTest, EditTellsItsParentWhenItGainsAndLosesTheFocus) {
     }
 }
 
+std::string Describe(const HeadlessTextInput& place) {
+    if (place.surface < 0) return "none";
+    return "surface " + std::to_string(place.surface) + " at " + std::to_string(place.x) + "," +
+           std::to_string(place.y) + " size " + std::to_string(place.width) + "x" + std::to_string(place.height);
+}
+
+// An input method or a phone's keyboard serves the box that has the keyboard, and only one that takes typing.
+TEST_F(ControlsTest, EditTellsTheDesktopWhereTypingGoesWhileItHasTheKeyboard) {
+    HWND edit = MakeNameBox();
+    HWND button = MakeOk();
+    HWND readOnly = Make("Edit", "fixed", WS_TABSTOP | ES_READONLY, {6, 40, 261, 58}, WS_EX_CLIENTEDGE);
+    const std::string surface = "surface " + std::to_string(WindowFromHandle(parent)->surface);
+    const std::string inNameBox = surface + " at 8,5 size 251x14";  // the client area, inside the sunken edge
+    struct Step {
+        const char* what;
+        void (*act)(HWND edit, HWND button, HWND readOnly);
+        std::string expected;
+    };
+    const Step steps[] = {
+        {"the box takes the focus", [](HWND e, HWND, HWND) { SetFocus(e); }, inNameBox},
+        {"the button takes it", [](HWND, HWND b, HWND) { SetFocus(b); }, "none"},
+        {"the box takes it back", [](HWND e, HWND, HWND) { SetFocus(e); }, inNameBox},
+        {"the box turns read-only", [](HWND e, HWND, HWND) { SendMessageA(e, EM_SETREADONLY, TRUE, 0); }, "none"},
+        {"and back", [](HWND e, HWND, HWND) { SendMessageA(e, EM_SETREADONLY, FALSE, 0); }, inNameBox},
+        {"the box moves", [](HWND e, HWND, HWND) { MoveWindow(e, 16, 3, 100, 18, TRUE); }, surface + " at 18,5 size 96x14"},
+        {"a read-only box takes the focus", [](HWND, HWND, HWND r) { SetFocus(r); }, "none"},
+        {"the box takes it and goes", [](HWND e, HWND, HWND) { SetFocus(e); DestroyWindow(e); }, "none"},
+    };
+    for (const Step& step : steps) {
+        step.act(edit, button, readOnly);
+        EXPECT_EQ(step.expected, Describe(HeadlessTextInputPlace())) << step.what;
+    }
+}
+
 TEST_F(ControlsTest, EditShowsItsSelectionAndCaretOnlyWhileFocused) {
     HWND edit = MakeNameBox();
     HWND button = MakeOk();

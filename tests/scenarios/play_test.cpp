@@ -119,6 +119,53 @@ TEST_F(PlayTest, NewPieceShiftsTurnsAndDropsByWholeCells) {
     EXPECT_TRUE(landed) << "the piece never rested on the floor as turned: " << Describe(FilledCells(lastShot, origin));
 }
 
+// Down held while the keyboard goes to another program is let go by the desktop: soft drop stays on when the keyboard
+// comes back, whether Down went up in the other program's window or on coming back, until Down is pressed and
+// released in the main window. Each way of letting go is a test of its own, on a program of its own.
+class SoftDropTest : public PlayTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SoftDropTest, SoftDropStaysOnWhenDownWasHeldWhileAnotherProgramHadTheKeyboard) {
+    const bool releasedThere = GetParam();
+    SeenPiece first = StartGame();
+    ASSERT_EQ(first.cells.size(), 4u);
+    const std::optional<unsigned long> main = FindWindowByTitle(kMainTitle);
+    ASSERT_TRUE(main);
+    const unsigned long other = MapOtherProgramsWindow();
+    ASSERT_NE(other, 0u) << "no window of another program to give the keyboard to";
+    PressKey("Down");
+    FocusWindow(other);
+    if (releasedThere) ReleaseKey("Down");
+    Settle(0.1);
+    FocusWindow(*main);
+    if (!releasedThere) {
+        Settle(0.1);
+        ReleaseKey("Down");
+    }
+
+    // At the game's pace a row takes half a second; with soft drop on, one tick of 55 ms.
+    const bool landed = WaitUntil([&] {
+        Screenshot shot = Shot();
+        for (const CellPosition& cell : FilledCells(shot, origin))
+            if (cell.row == kWellRows - 1) return true;
+        return false;
+    }, 3);
+    DestroyOtherProgramsWindow(other);
+    EXPECT_TRUE(landed) << "soft drop ended though Down never went up in the main window: "
+                        << Describe(FilledCells(lastShot, origin));
+
+    // The next piece then falls at the game's pace: at soft drop's it would have landed too.
+    TapKey("Down");
+    Settle(1.3);
+    const std::vector<CellPosition> cells = FilledCells(Shot(), origin);
+    EXPECT_EQ(cells.size(), 8u) << "Down pressed and released in the main window did not end soft drop: "
+                                << Describe(cells);
+}
+
+INSTANTIATE_TEST_SUITE_P(LetGo, SoftDropTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& letGo) {
+                             return letGo.param ? "InTheOtherProgramsWindow" : "OnComingBack";
+                         });
+
 TEST_F(PlayTest, PauseHidesThePieceUntilAnyKeyResumes) {
     SeenPiece first = StartGame();
     ASSERT_EQ(first.cells.size(), 4u);

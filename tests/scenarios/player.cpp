@@ -208,6 +208,25 @@ void FocusWindow(unsigned long window) {
     XSync(display, False);
 }
 
+unsigned long MapOtherProgramsWindow() {
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 700, 0, 60, 60, 0, 0, 0);
+    XStoreName(display, window, "another program");
+    XMapWindow(display, window);
+    XSync(display, False);
+    // The keyboard can go only to a viewable window; a window manager may take a while to show it.
+    const bool shown = WaitUntil([window] {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+    }, 5);
+    if (!shown) DestroyOtherProgramsWindow(window);
+    return shown ? window : 0;
+}
+
+void DestroyOtherProgramsWindow(unsigned long window) {
+    XDestroyWindow(display, window);
+    XSync(display, False);
+}
+
 void DisableKeyRepeat() {
     XAutoRepeatOff(display);
     XSync(display, False);

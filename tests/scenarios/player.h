@@ -58,6 +58,9 @@ std::optional<unsigned long> FindWindowByTitle(const std::string& title);
 std::optional<Rect> WindowRectByTitle(const std::string& title);
 std::vector<std::string> VisibleWindowTitles();
 void FocusWindow(unsigned long window);
+// Maps a small window standing for another program's, for the keyboard to go to; none (0) when it is not shown.
+unsigned long MapOtherProgramsWindow();
+void DestroyOtherProgramsWindow(unsigned long window);
 // The window that has the keyboard: None (0), PointerRoot (1) or a window.
 unsigned long FocusedWindow();
 // A window's title: _NET_WM_NAME in UTF-8, else WM_NAME; "" for none.

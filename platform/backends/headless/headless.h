@@ -55,6 +55,13 @@ void HeadlessSetAudioDevice(bool present);
 // How many sounds are loaded and not yet freed; HeadlessReset leaves them.
 std::size_t HeadlessLoadedSounds();
 
+// Where the layer last said a text box has the keyboard (BackendStartTextInput), or surface -1 when none has.
+struct HeadlessTextInput {
+    int surface;
+    int x, y, width, height;
+};
+HeadlessTextInput HeadlessTextInputPlace();
+
 // Messages shown with BackendShowMessage: caption, a line feed, then the text.
 const std::vector<std::string>& HeadlessMessages();
 

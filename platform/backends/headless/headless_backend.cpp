@@ -23,6 +23,7 @@ bool abortOnEndlessWait = true;
 int workAreaWidth = 1024;
 int workAreaHeight = 768;
 int activeSurface = -1;
+HeadlessTextInput textInput = {-1, 0, 0, 0, 0};
 
 HeadlessSurface* FindSurface(int surface) {
     if (surface < 0 || surface >= static_cast<int>(surfaces.size())) return nullptr;
@@ -39,6 +40,7 @@ void HeadlessReset() {
     clipboard.clear();
     audioDevice = true;
     activeSurface = -1;
+    textInput = {-1, 0, 0, 0, 0};
 }
 
 void HeadlessQueueEvent(const BackendEvent& event, std::uint64_t at) {
@@ -199,6 +201,12 @@ void BackendUnloadSound(int sound) {
 }
 
 std::size_t HeadlessLoadedSounds() { return loadedCount; }
+
+void BackendStartTextInput(int surface, int x, int y, int width, int height) {
+    textInput = {surface, x, y, width, height};
+}
+void BackendStopTextInput() { textInput = {-1, 0, 0, 0, 0}; }
+HeadlessTextInput HeadlessTextInputPlace() { return textInput; }
 
 void BackendSetClipboardText(const std::string& text) { clipboard = text; }
 std::string BackendClipboardText() { return clipboard; }

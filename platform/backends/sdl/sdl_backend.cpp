@@ -533,6 +533,19 @@ void BackendWorkArea(int* width, int* height) {
     *height = usable.h / CurrentScale();
 }
 
+// Text input stays on for every window, since each key takes the character it types from SDL's text event: a text
+// box with the keyboard only puts an input method's window beside it.
+void BackendStartTextInput(int surface, int x, int y, int width, int height) {
+    if (!backend.videoUp || FindSurface(surface) == nullptr) {
+        return;
+    }
+    const int scale = CurrentScale();
+    SDL_Rect place{x * scale, y * scale, width * scale, height * scale};
+    SDL_SetTextInputRect(&place);
+}
+
+void BackendStopTextInput() {}
+
 void BackendSetClipboardText(const std::string& text) {
     if (backend.videoUp) {
         SDL_SetClipboardText(Utf8FromWindows1252(text).c_str());

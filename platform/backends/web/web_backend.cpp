@@ -10,6 +10,11 @@
 #include "web_imports.h"
 #include "web_keymap.h"
 
+// web_events.js names these kinds by their numbers, for what the page queues.
+static_assert(BACKEND_KEY_DOWN == 0 && BACKEND_KEY_UP == 1 && BACKEND_MOUSE_DOWN == 2 && BACKEND_MOUSE_UP == 3 &&
+              BACKEND_MOUSE_MOVE == 4 && BACKEND_CLOSE == 5 && BACKEND_FOCUS_GAINED == 6 && BACKEND_FOCUS_LOST == 7 &&
+              BACKEND_EXPOSED == 8 && BACKEND_CHARACTER == 9);
+
 namespace {
 
 struct WebSurface {
@@ -56,6 +61,12 @@ bool Translate(const WebRawEvent& raw, BackendEvent* event) {
     event->y = raw.y;
     event->button = raw.button;
     if (raw.kind == BACKEND_KEY_DOWN || raw.kind == BACKEND_KEY_UP) return TranslateKey(raw, event);
+    if (raw.kind == BACKEND_CHARACTER) {
+        // The page's text field hands over what an input method or a phone's keyboard typed, a character each.
+        const std::string typed = Windows1252FromUtf8(raw.key);
+        if (typed.size() != 1) return false;
+        event->character = static_cast<unsigned char>(typed[0]);
+    }
     return true;
 }
 
@@ -158,10 +169,25 @@ void BackendPresentSurface(int surface, const std::uint32_t* pixels, int width, 
 
 void BackendWorkArea(int* width, int* height) { gravola_web_work_area(width, height); }
 
+// The page's text field stands over the box and takes the browser's focus, so that its keyboard and input method
+// serve the box.
+void BackendStartTextInput(int surface, int x, int y, int width, int height) {
+    if (FindSurface(surface)) gravola_web_start_text_input(surface, x, y, width, height);
+}
+
+void BackendStopTextInput() { gravola_web_stop_text_input(); }
+
 void BackendSetClipboardText(const std::string& text) { gravola_web_set_clipboard(Utf8FromWindows1252(text).c_str()); }
 
-// [departure web-clipboard-read] A page may read the clipboard only by asking the player, so pasting finds none.
-std::string BackendClipboardText() { return {}; }
+// [departure web-clipboard-read] A page reads the clipboard only when the player pastes, from the browser's paste
+// event: the clipboard is the text of the last paste, or of the program's own copy since.
+std::string BackendClipboardText() {
+    const int length = gravola_web_clipboard_text(nullptr, 0);
+    std::string utf8(static_cast<std::size_t>(length) + 1, '\0');
+    gravola_web_clipboard_text(utf8.data(), length + 1);
+    utf8.resize(static_cast<std::size_t>(length));
+    return Windows1252FromUtf8(utf8);
+}
 
 // [departure web-message-box] The browser's own alert shows the message, in the browser's look.
 void BackendShowMessage(const char* caption, const char* text) {

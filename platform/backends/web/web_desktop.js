@@ -2,7 +2,7 @@
 // at a whole-number scale of device pixels that follows the page's size and zoom, with the keys and clicks queued
 // for the program.
 var GravolaWebDesktopLibrary = {
-  $GravolaWebDesktop__deps: ['$GravolaWebEvents', '$GravolaWebAudio'],
+  $GravolaWebDesktop__deps: ['$GravolaWebEvents', '$GravolaWebAudio', '$GravolaWebTyping'],
   $GravolaWebDesktop: {
     element: null,
     surfaces: [],
@@ -15,20 +15,30 @@ var GravolaWebDesktopLibrary = {
     rowsPresented: 0,  // for the tests: what the program put on screen, in rows
     // Keys the browser keeps for itself: reload, full screen, its developer tools.
     browserKeys: ['F5', 'F11', 'F12'],
+    // Keys a phone's keyboard names without saying where they stand (no code): their names are the codes of the
+    // desktop keyboard's keys that mean the same.
+    namedKeys: ['Enter', 'Backspace', 'Tab', 'Escape', 'Delete', 'Home', 'End', 'ArrowLeft', 'ArrowRight', 'ArrowUp',
+                'ArrowDown'],
     start: function() {
       var desktop = GravolaWebDesktop;
       desktop.element = document.getElementById('desktop');
       if (!desktop.element) return false;
-      document.addEventListener('keydown', function(event) { desktop.onKey(event, 0); });
-      document.addEventListener('keyup', function(event) { desktop.onKey(event, 1); });
+      var kinds = GravolaWebEvents.kinds;
+      document.addEventListener('keydown', function(event) { desktop.onKey(event, kinds.keyDown); });
+      document.addEventListener('keyup', function(event) { desktop.onKey(event, kinds.keyUp); });
       // The browser's zoom keys stay the browser's: they reach neither the program nor onKey's preventDefault.
       ['keydown', 'keyup'].forEach(function(type) {
         window.addEventListener(type, function(event) {
           if (desktop.isZoomKey(event)) event.stopPropagation();
         }, true);
       });
-      // A resize, a rotation, the browser's zoom and the page's own controls coming or going all move the windows.
+      window.addEventListener('blur', desktop.onFocusChange);
+      window.addEventListener('focus', desktop.onFocusChange);
+      document.addEventListener('visibilitychange', desktop.onFocusChange);
+      // A resize, a rotation, the browser's zoom and the page's own controls coming or going all move the windows,
+      // and the text field with them.
       window.addEventListener('resize', desktop.place);
+      window.addEventListener('resize', GravolaWebTyping.place);
       if (window.ResizeObserver) new ResizeObserver(function() { desktop.place(); }).observe(desktop.element);
       desktop.watchPixelRatio();
       desktop.element.addEventListener('contextmenu', function(event) { event.preventDefault(); });
@@ -53,13 +63,29 @@ var GravolaWebDesktopLibrary = {
     onKey: function(event, kind) {
       var desktop = GravolaWebDesktop;
       if (desktop.browserKeys.indexOf(event.code) >= 0 || event.metaKey) return;
-      event.preventDefault();
-      GravolaWebAudio.allow();
-      GravolaWebEvents.push({
-        kind: kind, surface: desktop.active, code: event.code, key: event.key, repeat: event.repeat,
+      // Only a page with the keyboard hears keys, whatever its focus events said.
+      if (!GravolaWebEvents.keyboard) desktop.takeKeyboard(true);
+      var key = {
+        kind: kind, surface: desktop.active, repeat: event.repeat,
+        code: event.code || (desktop.namedKeys.indexOf(event.key) >= 0 ? event.key : ''), key: event.key,
         numLock: event.getModifierState('NumLock'), control: event.ctrlKey, alt: event.altKey,
         altGraph: event.getModifierState('AltGraph'),
-      });
+      };
+      if (GravolaWebTyping.takesKey(event, key)) return;
+      event.preventDefault();
+      GravolaWebAudio.allow();
+      GravolaWebEvents.push(key);
+    },
+    // The page in front with the browser's focus is the program's window with the keyboard on a desktop.
+    onFocusChange: function() {
+      GravolaWebDesktop.takeKeyboard(document.visibilityState !== 'hidden' && document.hasFocus());
+    },
+    takeKeyboard: function(has) {
+      var desktop = GravolaWebDesktop;
+      if (has) GravolaWebEvents.gainKeyboard(desktop.active);
+      else GravolaWebEvents.loseKeyboard(desktop.active);
+      // The active window's caption turns grey while another tab or program has the keyboard.
+      desktop.element.classList.toggle('away', !has);
     },
     // The surface pixel under a pointer event, on the surface's canvas.
     pixelOf: function(surface, event) {
@@ -83,8 +109,9 @@ var GravolaWebDesktopLibrary = {
     // A click on another window gives it the keyboard, as the desktop's focus moving does.
     clickedActive: function(id) {
       var desktop = GravolaWebDesktop;
-      if (desktop.active >= 0) GravolaWebEvents.push({kind: 7, surface: desktop.active});
-      GravolaWebEvents.push({kind: 6, surface: id});
+      var kinds = GravolaWebEvents.kinds;
+      if (desktop.active >= 0) GravolaWebEvents.push({kind: kinds.focusLost, surface: desktop.active});
+      GravolaWebEvents.push({kind: kinds.focusGained, surface: id});
       desktop.activate(id);
     },
     makeSurface: function(width, height, x, y, title, owner, dialog, closeBox) {
@@ -259,9 +286,10 @@ var GravolaWebDesktopLibrary = {
     if (desktop.active === id) desktop.active = -1;
   },
 
-  gravola_web_show_surface__deps: ['$GravolaWebDesktop'],
+  gravola_web_show_surface__deps: ['$GravolaWebDesktop', '$GravolaWebTyping'],
   gravola_web_show_surface: function(id, shown) {
     GravolaWebDesktop.surfaces[id].frame.hidden = !shown;
+    if (shown) GravolaWebTyping.shown(id);
   },
 
   gravola_web_activate_surface__deps: ['$GravolaWebDesktop'],
@@ -314,8 +342,11 @@ var GravolaWebDesktopLibrary = {
     window.alert(UTF8ToString(caption) + '\n\n' + UTF8ToString(text));
   },
 
+  gravola_web_set_clipboard__deps: ['$GravolaWebTyping'],
   gravola_web_set_clipboard: function(text) {
-    if (navigator.clipboard) navigator.clipboard.writeText(UTF8ToString(text)).catch(function() {});
+    var copied = UTF8ToString(text);
+    GravolaWebTyping.clipboard = copied;
+    if (navigator.clipboard) navigator.clipboard.writeText(copied).catch(function() {});
   },
 
   gravola_web_console: function(text) {

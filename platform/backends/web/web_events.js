@@ -2,6 +2,9 @@
 // and the program's wait (an Asyncify import) sleeps until an event or its deadline comes.
 var GravolaWebEventsLibrary = {
   $GravolaWebEvents: {
+    // The BackendEventKind values (backend.h) of what the page queues.
+    kinds: {keyDown: 0, keyUp: 1, mouseDown: 2, mouseUp: 3, mouseMove: 4, close: 5, focusGained: 6, focusLost: 7,
+            exposed: 8, character: 9},
     queue: [],
     waiter: null,
     timer: 0,
@@ -19,9 +22,44 @@ var GravolaWebEventsLibrary = {
       if (GravolaWebEvents.virtual) return GravolaWebEvents.virtualNow;
       return Math.floor((performance.now() - GravolaWebEvents.origin) * 1000);
     },
+    // Every key and character the program gets passes here, from the keyboard, the page's text field or its
+    // touch pad alike; none while the page does not have the keyboard, as a window without it gets none.
     push: function(event) {
-      GravolaWebEvents.queue.push(event);
-      GravolaWebEvents.wake(1);
+      var events = GravolaWebEvents;
+      if (!events.keyboard && events.isTyping(event.kind)) return;
+      if (event.kind === events.kinds.keyDown) {
+        if (!events.held[event.code]) event.repeat = false;  // a key let go at a focus loss comes down anew
+        events.held[event.code] = true;
+      } else if (event.kind === events.kinds.keyUp) {
+        if (!events.held[event.code]) return;  // the desktop let it go already, as SDL drops such a release
+        delete events.held[event.code];
+      }
+      events.queue.push(event);
+      events.wake(1);
+    },
+    held: {},  // the keys the program was told went down and not yet up, by code
+    isTyping: function(kind) {
+      var kinds = GravolaWebEvents.kinds;
+      return kind === kinds.keyDown || kind === kinds.keyUp || kind === kinds.character;
+    },
+    keyboard: true,  // whether the page has the keyboard: it starts with it, as a program's new window does
+    // The page loses the keyboard to another tab or program, the surface with it as a window on a desktop. Every
+    // key held is let go as the native backend does: SDL releases them all, the backend drops those releases (on
+    // Windows they go to the window with the focus), and the layer forgets every key it believes held on the
+    // focus-lost event; a key's own release, now or after the return, is dropped too. Soft drop, say, stays on
+    // until Down goes down and up again in the main window, as in the native program.
+    loseKeyboard: function(surface) {
+      var events = GravolaWebEvents;
+      if (!events.keyboard) return;
+      events.held = {};
+      if (surface >= 0) events.push({kind: events.kinds.focusLost, surface: surface});
+      events.keyboard = false;
+    },
+    gainKeyboard: function(surface) {
+      var events = GravolaWebEvents;
+      if (events.keyboard) return;
+      events.keyboard = true;
+      if (surface >= 0) events.push({kind: events.kinds.focusGained, surface: surface});
     },
     wake: function(value) {
       var waiter = GravolaWebEvents.waiter;
@@ -84,6 +122,15 @@ var GravolaWebEventsLibrary = {
       var events = GravolaWebEvents;
       events.virtualTarget = Math.max(events.virtualTarget, events.virtualNow) + microseconds;
       // A wake-up takes the wait again with its deadline, which may now be due.
+      if (events.waiter && !events.pendingWake) events.wake(0);
+      return events.idle();
+    },
+    // Moves the virtual clock on while the program sleeps through it, as the browser keeps a hidden tab's timers
+    // from firing, then wakes it once; resolves once it waits again.
+    jump: function(microseconds) {
+      var events = GravolaWebEvents;
+      events.virtualNow = Math.max(events.virtualTarget, events.virtualNow) + microseconds;
+      events.virtualTarget = events.virtualNow;
       if (events.waiter && !events.pendingWake) events.wake(0);
       return events.idle();
     },

@@ -14,7 +14,7 @@ struct WebRawEvent {
     int numLock;
     int control, alt, altGraph;
     char code[32];  // KeyboardEvent.code, UTF-8
-    char key[16];   // KeyboardEvent.key, UTF-8
+    char key[16];   // KeyboardEvent.key, or the one character typed (BACKEND_CHARACTER), UTF-8
 };
 
 extern "C" {
@@ -35,6 +35,13 @@ void gravola_web_present(int surface, const std::uint8_t* rgba, int width, int h
 void gravola_web_work_area(int* width, int* height);
 void gravola_web_show_message(const char* caption, const char* text);  // the browser's alert, which blocks
 void gravola_web_set_clipboard(const char* text);
+// web_typing.js
+// Puts the page's text field over width x height pixels at (x, y) of a surface and gives it the browser's focus.
+void gravola_web_start_text_input(int surface, int x, int y, int width, int height);
+void gravola_web_stop_text_input();
+// Copies the clipboard's text as the page last had it, UTF-8, into buffer when size holds it and its terminating
+// zero; returns its length in bytes.
+int gravola_web_clipboard_text(char* buffer, int size);
 void gravola_web_console(const char* text);
 void gravola_web_ended(int exitCode);
 // web_audio.js

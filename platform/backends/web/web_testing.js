@@ -12,6 +12,7 @@ var GravolaWebTestingLibrary = {
       GravolaWebEvents.init(true);
       window.gravolaTest = {
         advance: function(milliseconds) { return GravolaWebEvents.advance(Math.round(milliseconds * 1000)); },
+        jump: function(milliseconds) { return GravolaWebEvents.jump(Math.round(milliseconds * 1000)); },
         idle: GravolaWebEvents.idle,
         now: GravolaWebEvents.now,
         framesPlayed: function() { return GravolaWebAudio.framesPlayed; },
@@ -24,6 +25,10 @@ var GravolaWebTestingLibrary = {
           try { return FS.readFile('gravola.ini', {encoding: 'utf8'}); } catch (error) { return null; }
         },
         writeRecord: function(text) { FS.writeFile('gravola.ini', text); },
+        // Its bytes, each a number, or null.
+        readRecordBytes: function() {
+          try { return Array.from(FS.readFile('gravola.ini')); } catch (error) { return null; }
+        },
       };
     },
   },
