@@ -266,22 +266,25 @@ std::string NameOf(pid_t pid) {
     return name;
 }
 
-// Context switches of every thread of a process so far, voluntary or not: how often it woke.
-long WakeUps(pid_t pid) {
-    long count = 0;
+// Context switches so far, voluntary or not, of each thread of a process: how often each woke.
+std::map<std::string, long> WakeUps(pid_t pid) {
+    std::map<std::string, long> counts;
     std::error_code error;
     for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
         std::istringstream status(ReadWhole(task.path().string() + "/status"));
+        long count = 0;
         for (std::string line; std::getline(status, line);)
             if (line.find("ctxt_switches:") != std::string::npos) count += std::atol(line.c_str() + line.find(':') + 1);
+        counts[task.path().string()] = count;
     }
-    return count;
+    return counts;
 }
 
 // CPU of the program's processes over the window, in % of one core, and their wake-ups a second; each process is sampled twice a second,
 // and one that starts meanwhile counts from zero. The action runs once a second, for a few keys.
 Usage MeasureWindow(const Launch& launch, double seconds, const std::function<void(int second)>& action) {
-    std::map<pid_t, std::pair<long, long>> ticks, wakeUps;  // first and last reading
+    std::map<pid_t, std::pair<long, long>> ticks;  // first and last reading
+    std::map<std::string, std::pair<long, long>> wakeUps;  // by thread, so that one that ends keeps its count
     auto sample = [&](bool atStart) {
         long pss = 0;
         for (pid_t pid : ProgramProcesses(launch)) {
@@ -289,9 +292,10 @@ Usage MeasureWindow(const Launch& launch, double seconds, const std::function<vo
             if (now < 0) continue;
             auto [entry, fresh] = ticks.try_emplace(pid, atStart ? now : 0, now);
             entry->second.second = now;
-            const long woken = WakeUps(pid);
-            auto [wakeEntry, wakeFresh] = wakeUps.try_emplace(pid, atStart ? woken : 0, woken);
-            wakeEntry->second.second = woken;
+            for (const auto& [thread, woken] : WakeUps(pid)) {
+                auto [wakeEntry, wakeFresh] = wakeUps.try_emplace(thread, atStart ? woken : 0, woken);
+                wakeEntry->second.second = woken;
+            }
             pss += PssKilobytes(pid);
         }
         return pss;
@@ -316,7 +320,7 @@ Usage MeasureWindow(const Launch& launch, double seconds, const std::function<vo
     }
     usage.programCpuPercent = 100.0 * static_cast<double>(used) * tick / wall;
     long woken = 0;
-    for (const auto& [pid, reading] : wakeUps) woken += reading.second - reading.first;
+    for (const auto& [thread, reading] : wakeUps) woken += reading.second - reading.first;
     usage.wakeUpsPerSecond = static_cast<double>(woken) / wall;
     usage.xServerCpuPercent = 100.0 * static_cast<double>(CpuTicks(xServer) - xStart) * tick / wall;
     return usage;
@@ -354,7 +358,7 @@ Figures Measure(Kind kind, const Options& options, bool withUsage) {
         figures.failure = "the game window did not come back";
         return figures;
     }
-    Sleep(2);  // past the start-up, to the idle program
+    Sleep(3);  // past the start-up and the start cue, whose audio device rests a second after it, to the idle program
     figures.idle = MeasureWindow(launch, options.seconds, [](int) {});
 
     if (std::optional<unsigned long> window = FindWindowByTitle(kMainTitle)) FocusWindow(*window);
