@@ -196,8 +196,10 @@ std::vector<HeardSound> HearSounds(const Mono& recording, const std::vector<Cue>
             if (Audible(samples[static_cast<std::size_t>(index)])) last = index, quiet = 0;
             else ++quiet;
         }
-        // The stretch may hold several cues, each cut by the next: heard one after another.
+        // A sound already going when the recording began was heard only in part, by the recorder's fault.
         const long window = static_cast<long>(kWindowSeconds * recording.rate);
+        if (first < window) continue;
+        // The stretch may hold several cues, each cut by the next: heard one after another.
         for (long from = first; from <= last;) {
             HeardSound best;
             Match bestMatch;

@@ -65,12 +65,14 @@ TEST(CueRecording, TellsAWholeCueFromOneCutShortChangedOrEndingInAClick) {
     }
 }
 
-TEST(CueRecording, HearsEachSoundInTurnAndACueCutByTheNextAsCutNotShort) {
+TEST(CueRecording, HearsEachSoundInTurnACueCutByTheNextAsCutNotShortAndNotOneBeforeTheRecording) {
     const std::vector<Cue> cues = {{"low.wav", Note(440, 0.06)}, {"high.wav", Note(1320, 0.3)}};
     Mono cutHigh = cues[1].sound;
     cutHigh.samples.resize(cutHigh.samples.size() * 2 / 5);
-    const Mono recording = Joined({Silence(0.5), cues[1].sound, Silence(0.2), cues[0].sound, Silence(0.05), cutHigh,
-                                   cues[0].sound, Silence(0.1)});
+    Mono tailOfHigh = cues[1].sound;
+    tailOfHigh.samples.erase(tailOfHigh.samples.begin(), tailOfHigh.samples.begin() + 5000);  // before the recording
+    const Mono recording = Joined({tailOfHigh, Silence(0.5), cues[1].sound, Silence(0.2), cues[0].sound,
+                                   Silence(0.05), cutHigh, cues[0].sound, Silence(0.1)});
     const std::vector<HeardSound> heard = HearSounds(recording, cues);
     struct Expected {
         const char* cue;
@@ -83,7 +85,7 @@ TEST(CueRecording, HearsEachSoundInTurnAndACueCutByTheNextAsCutNotShort) {
         EXPECT_EQ(heard[index].cutByNext, expected[index].cut) << "sound " << index;
         EXPECT_EQ(FaultOf(heard[index]), "") << "sound " << index;
     }
-    EXPECT_NEAR(heard[0].at, 0.5, 0.01);
+    EXPECT_NEAR(heard[0].at, static_cast<double>(tailOfHigh.samples.size()) / kRate + 0.5, 0.01);
 }
 
 }  // namespace

@@ -61,8 +61,11 @@ test('every cue the page plays is heard whole, and the audio rests once nothing 
     env: { ...process.env, PULSE_SERVER: sound.address },
   });
   try {
-    const page = await openGame(await browser.newContext(), server.origin);
+    // Recorded from before the page opens, so that the start cue is heard from its beginning, if the browser lets
+    // the page sound that early.
+    let page;
     const path = await recording(async () => {
+      page = await openGame(await browser.newContext(), server.origin);
       await press(page, 'Alt+G', 'n');
       await page.keyboard.down('ArrowDown');
       await playFor(page, 3000);

@@ -99,10 +99,11 @@ var GravolaWebDesktopLibrary = {
       var desktop = GravolaWebDesktop;
       var surface = desktop.surfaces[id];
       var button = event.button === 0 ? 1 : event.button === 2 ? 2 : 0;
-      if (kind !== 4 && button === 0) return;
+      var kinds = GravolaWebEvents.kinds;
+      if (kind !== kinds.mouseMove && button === 0) return;
       event.preventDefault();
       GravolaWebAudio.allow();
-      if (kind === 2 && desktop.active !== id) desktop.clickedActive(id);
+      if (kind === kinds.mouseDown && desktop.active !== id) desktop.clickedActive(id);
       var pixel = desktop.pixelOf(surface, event);
       GravolaWebEvents.push({kind: kind, surface: id, x: pixel.x, y: pixel.y, button: button});
     },
@@ -133,15 +134,15 @@ var GravolaWebDesktopLibrary = {
       close.addEventListener('click', function() {
         if (!desktop.surfaces[id].enabled) return;
         GravolaWebAudio.allow();
-        GravolaWebEvents.push({kind: 5, surface: id});
+        GravolaWebEvents.push({kind: GravolaWebEvents.kinds.close, surface: id});
       });
       caption.appendChild(close);
       var canvas = document.createElement('canvas');
       canvas.width = width;
       canvas.height = height;
-      canvas.addEventListener('pointerdown', function(event) { desktop.onPointer(id, 2, event); });
-      canvas.addEventListener('pointerup', function(event) { desktop.onPointer(id, 3, event); });
-      canvas.addEventListener('pointermove', function(event) { desktop.onPointer(id, 4, event); });
+      canvas.addEventListener('pointerdown', function(event) { desktop.onPointer(id, GravolaWebEvents.kinds.mouseDown, event); });
+      canvas.addEventListener('pointerup', function(event) { desktop.onPointer(id, GravolaWebEvents.kinds.mouseUp, event); });
+      canvas.addEventListener('pointermove', function(event) { desktop.onPointer(id, GravolaWebEvents.kinds.mouseMove, event); });
       canvas.addEventListener('contextmenu', function(event) { event.preventDefault(); });
       // A finger's tap goes to the nearest element that takes clicks: without a click listener of its own the
       // canvas is none, and a tap on the menu bar's About lands on the close box beside it.

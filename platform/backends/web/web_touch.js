@@ -8,9 +8,6 @@ var GravolaWebTouchLibrary = {
     // about thirty a second.
     repeatDelay: 500,
     repeatInterval: 33,
-    // The BackendEventKind of a key going down and coming up, as the page's keyboard gives them.
-    keyDown: 0,
-    keyUp: 1,
     // Grouped for two thumbs: the shifts under the left one, turn and drop under the right.
     groups: [
       {side: 'left', buttons: [{name: 'Left', code: 'ArrowLeft', repeats: true},
@@ -87,10 +84,10 @@ var GravolaWebTouchLibrary = {
       hold.pointer = pointer;
       hold.button.classList.add('held');
       touch.held.push(hold);
-      touch.key(touch.keyDown, hold.entry.code, false);
+      touch.key(GravolaWebEvents.kinds.keyDown, hold.entry.code, false);
       if (!hold.entry.repeats) return;
       var repeat = function() {
-        touch.key(touch.keyDown, hold.entry.code, true);
+        touch.key(GravolaWebEvents.kinds.keyDown, hold.entry.code, true);
         hold.timer = setTimeout(repeat, touch.repeatInterval);
       };
       hold.timer = setTimeout(repeat, touch.repeatDelay);
@@ -102,7 +99,7 @@ var GravolaWebTouchLibrary = {
       hold.pointer = null;
       hold.button.classList.remove('held');
       touch.held = touch.held.filter(function(other) { return other !== hold; });
-      touch.key(touch.keyUp, hold.entry.code, false);
+      touch.key(GravolaWebEvents.kinds.keyUp, hold.entry.code, false);
     },
     // Shows or hides the pad; the desktop gives or takes back the room it needs.
     show: function(shown) {
