@@ -38,7 +38,16 @@ struct SoundServer {
         recorder = StartCommand({"parec", "--device=gravola_sink.monitor", "--format=s16le", "--rate=44100",
                                  "--channels=2", "--latency-msec=100", "--file-format=raw", Recording()},
                                 folder + "/parec.log", {"PULSE_SERVER=" + address});
-        return recorder > 0;
+        // Recording only once the server has the recorder's stream, or a cue played meanwhile would go unheard.
+        const std::string streams = "PULSE_SERVER=" + address + " pactl list short source-outputs 2>/dev/null";
+        return recorder > 0 && WaitUntil([&] {
+            FILE* list = popen(streams.c_str(), "r");
+            if (!list) return false;
+            char stream[256];
+            const bool listed = std::fgets(stream, sizeof stream, list) != nullptr;
+            pclose(list);
+            return listed;
+        }, 10);
     }
     std::string Recording() const { return folder + "/recording.raw"; }
     void StopRecording() {

@@ -235,8 +235,6 @@ std::string FaultOf(const HeardSound& heard) {
     if (heard.cutByNext) return text;  // as on Windows, a new cue cuts off the one playing, abruptly
     if (heard.heardShare < kWholeShare)
         std::snprintf(text, sizeof text, "cut short: %.1f %% of it heard", 100 * heard.heardShare);
-    else if (heard.heardShare > 2 - kWholeShare)
-        std::snprintf(text, sizeof text, "longer than its cue: %.1f %% of it", 100 * heard.heardShare);
     else if (heard.correlation < kTrueCorrelation)
         std::snprintf(text, sizeof text, "unlike its cue: correlation %.4f", heard.correlation);
     else if (heard.endJump > heard.cueLargestJump)

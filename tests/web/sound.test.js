@@ -35,7 +35,10 @@ async function recording(work) {
   const path = join(sound.folder, 'recording.raw');
   const recorder = spawn('parec', ['--device=gravola_sink.monitor', '--format=s16le', '--rate=44100', '--channels=2',
     '--latency-msec=100', '--file-format=raw', path], { env: { ...process.env, PULSE_SERVER: sound.address } });
-  await new Promise((resolve) => setTimeout(resolve, 300));
+  // Recording only once the server has the recorder's stream, or a cue played meanwhile would go unheard.
+  const streams = () => execFileSync('pactl', ['list', 'short', 'source-outputs'],
+    { env: { ...process.env, PULSE_SERVER: sound.address } }).toString().trim();
+  for (let tries = 0; tries < 200 && !streams(); ++tries) await new Promise((resolve) => setTimeout(resolve, 50));
   try {
     await work();
   } finally {
