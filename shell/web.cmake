@@ -32,13 +32,12 @@ endforeach()
 target_link_options(gravola PRIVATE
     "SHELL:--pre-js ${web_dir}/web_pre.js"
     ${packed_files}
-    -lidbfs.js
     -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH=1
     # Wasm puts static data from address 1024, where IS_INTRESOURCE would take a string for a resource number.
     -sGLOBAL_BASE=65536
     # The wait blocks the program's message loops as on Windows: the one import that sleeps, with the writer's
-    # fsync (Emscripten's own list) that pushes the record to IndexedDB.
+    # fsync (Emscripten's own list) that pushes the record to IndexedDB (web_pre.js).
     -sASYNCIFY
     "-sASYNCIFY_IMPORTS=['gravola_web_wait']"
     # Deep enough for a Name dialog opened from a timer tick inside a menu loop.
@@ -51,11 +50,36 @@ add_custom_command(TARGET gravola POST_BUILD
             -P ${PROJECT_SOURCE_DIR}/cmake/web/stable_package_id.cmake
     VERBATIM)
 
-# The page and its own style and script, which stand apart from it so that a strict content policy allows them.
-set(page_files index.html page.css page.js)
+# The page reads a file it must judge (a record to load, the stored one) through the program's own reader.
+target_link_libraries(gravola_web_entry PRIVATE gravola_highscore)
+
+# The page and its own style and script, which stand apart from it so that a strict content policy allows them,
+# with its manifest; the icons and the favicon are drawn from the program icon's pixel map by the native build's
+# tools. The service worker keeps the files a visit needs for offline play: the icons only matter to installing.
+set(page_files index.html page.css page.js gravola.webmanifest)
 list(TRANSFORM page_files PREPEND ${web_dir}/ OUTPUT_VARIABLE page_sources)
+set(icon_map ${PROJECT_SOURCE_DIR}/res/gravola-icon.txt)
+set(page_icons "")
+foreach(size 192 512)
+    math(EXPR scale "${size} / 32")
+    add_custom_command(OUTPUT ${site_dir}/gravola-${size}.png
+        COMMAND ${GRAVOLA_HOST_BUILD}/tools/mkpng ${icon_map} ${scale} ${site_dir}/gravola-${size}.png
+        DEPENDS ${icon_map} ${GRAVOLA_HOST_BUILD}/tools/mkpng
+        COMMENT "Making the page's ${size} x ${size} icon"
+        VERBATIM)
+    list(APPEND page_icons ${site_dir}/gravola-${size}.png)
+endforeach()
+add_custom_command(OUTPUT ${site_dir}/favicon.ico
+    COMMAND ${CMAKE_COMMAND} -E copy ${host_assets}/gravola.ico ${site_dir}/favicon.ico
+    DEPENDS ${host_assets}/gravola.ico
+    VERBATIM)
+set(offline_files index.html page.css page.js gravola.js gravola.wasm gravola.data gravola.webmanifest favicon.ico)
+string(REPLACE ";" "," offline_list "${offline_files}")
 add_custom_target(gravola_site ALL
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_sources} ${site_dir}
-    DEPENDS gravola ${page_sources}
-    COMMENT "Putting the page beside gravola.js"
+    COMMAND ${CMAKE_COMMAND} -DSITE_DIR=${site_dir} -DTEMPLATE=${web_dir}/service_worker.js -DFILES=${offline_list}
+            -P ${PROJECT_SOURCE_DIR}/cmake/web/service_worker.cmake
+    DEPENDS gravola ${page_sources} ${page_icons} ${site_dir}/favicon.ico ${web_dir}/service_worker.js
+            ${PROJECT_SOURCE_DIR}/cmake/web/service_worker.cmake
+    COMMENT "Putting the page beside gravola.js, with the service worker of this build"
     VERBATIM)

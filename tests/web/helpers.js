@@ -13,7 +13,8 @@ export const siteDir = process.env.GRAVOLA_SITE ?? new URL('../../build/web/site
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream',
+  '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json', '.ico': 'image/x-icon',
+  '.png': 'image/png',
 };
 
 // Serves the site on a free port of 127.0.0.1; resolves to the server, its address in server.origin.
