@@ -30,7 +30,9 @@
     try { return FS.readFile(kRecordPath); } catch (error) { return null; }
   }
 
-  // Only gravola.ini is ever kept: a *.tmp beside it is a save in progress or one a closed page left, never a record.
+  // [departure web-record-one-file] Only gravola.ini outlives the page: whatever else the program makes in its
+  // folder lives in memory for the visit, so a *.tmp beside it (a save in progress, or one a closed page left) is
+  // never a record and never stored.
   var record = {
     database: null,
     opening: null,    // callbacks waiting for the database
@@ -44,7 +46,10 @@
   };
   Module.record = record;
 
-  // The player is told once, on the page and in the console, that the best score will not outlive the page.
+  // [departure web-record-unkept] Where the browser refuses to store (a full or blocked store), the save goes on as
+  // one that worked for the rest of the visit, the stored record staying as it was; the player is told once, on the
+  // page and in the console, that the best score will not outlive the page. A failed save natively shows the old
+  // record again at the next look at the file.
   function unkept(error) {
     if (record.toldUnkept) return;
     record.toldUnkept = true;
@@ -156,7 +161,8 @@
     return !candidate.record || kept.score > candidate.score;
   }
 
-  // A close while a write is on its way asks the player first.
+  // [departure web-close-warning] A close of the page while a write is on its way asks the player first, as the
+  // browser may otherwise end the write with the page; a desktop program's save has no such window to close.
   function holdPage(event) {
     event.preventDefault();
     event.returnValue = '';
