@@ -152,7 +152,7 @@ test('a tab closed right after Enter keeps the record', async () => {
         await page.close();
       }
       const next = await openGame(context, browser.server.origin, 1, await context.newPage());
-      assert.match(await storedRecord(next) ?? '', new RegExp(`^[0-9]+ ${name}\t$`),
+      assert.match(await readRecord(next) ?? '', new RegExp(`^[0-9]+ ${name}\t$`),
         `closed ${delay} ms after Enter (${warned} warnings): expected the record stored`);
       await next.close();
     }
@@ -179,10 +179,10 @@ test('of two tabs the better record is kept, whether or not the other tab hears 
       await press(stale, 'Alt+G', 'n');
       await recordName(stale, 'Worse');
       const what = channel ? 'with the tabs talking' : 'with the second tab deaf';
-      assert.equal(await storedRecord(stale), best, `${what}: expected the better record stored`);
-      assert.equal(await readRecord(stale), best, `${what}: expected the stale tab to show the stored record`);
       const fresh = await openGame(context, browser.server.origin, 1, await context.newPage());
       assert.equal(await readRecord(fresh), best, `${what}: expected a new tab to read the better record`);
+      assert.equal(await storedRecord(stale), best, `${what}: expected the better record stored`);
+      assert.equal(await readRecord(stale), best, `${what}: expected the stale tab to show the stored record`);
     } finally {
       await context.close();
     }

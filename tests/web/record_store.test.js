@@ -65,7 +65,7 @@ test('a write the store refuses never hangs the Name dialog, keeps the stored re
         await within(press(page, 'Enter'), 10000, `${refusal.name}: the Name dialog hung after Enter`);
       };
       await finishGame('First');
-      const kept = await storedRecord(page);
+      const kept = await readRecord(page);
       assert.match(kept ?? '', /^[0-9]+ First\t$/, `${refusal.name}: expected the first record stored`);
 
       await refusal.apply(page);
