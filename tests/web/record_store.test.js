@@ -1,6 +1,7 @@
-// The record's store in the browser: a write IndexedDB refuses (a full quota, an aborted transaction) ends the save
-// as a failed save does natively and never hangs the Name dialog; a stored record of any bytes reads as the native
-// reader reads the same file.
+// The record's store in the browser: it holds gravola.ini alone, and what earlier pages left beside it (copied cues,
+// a save's temporary file) is never read and is removed; a write IndexedDB refuses (a full store, an aborted
+// transaction) ends the save as a failed save does natively and never hangs the Name dialog; a stored record of any
+// bytes reads as the native reader reads the same file.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -8,11 +9,55 @@ import { createHash } from 'node:crypto';
 import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { useBrowser, launchPersistent, openGame, press, idle, titles, readRecord, dropToGameOver } from './helpers.js';
+import {
+  useBrowser, launchPersistent, openGame, press, idle, titles, readRecord, dropToGameOver, recordName,
+} from './helpers.js';
 
 const browser = useBrowser();
 
 const storedRecord = (page) => page.evaluate(() => window.gravolaTest.storedRecord());
+
+// The keys of the record's database, and entries put there in the shape Emscripten's IDBFS gave them.
+const storedKeys = (page) => page.evaluate(() => new Promise((resolve, reject) => {
+  const opening = indexedDB.open('/record');
+  opening.onsuccess = () => {
+    const keys = opening.result.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+    keys.onsuccess = () => { opening.result.close(); resolve(keys.result.sort()); };
+    keys.onerror = reject;
+  };
+  opening.onerror = reject;
+}));
+const plantEntries = (page, entries) => page.evaluate((entries) => new Promise((resolve, reject) => {
+  const opening = indexedDB.open('/record');
+  opening.onsuccess = () => {
+    const transaction = opening.result.transaction('FILE_DATA', 'readwrite');
+    for (const [key, text] of Object.entries(entries)) {
+      transaction.objectStore('FILE_DATA').put(
+        { timestamp: new Date(), mode: 33206, contents: new TextEncoder().encode(text) }, key);
+    }
+    transaction.oncomplete = () => { opening.result.close(); resolve(); };
+    transaction.onabort = reject;
+  };
+  opening.onerror = reject;
+}), entries);
+
+test('the store holds gravola.ini alone: what an earlier page left beside it is never read and is removed', async () => {
+  const page = await openGame(browser.context, browser.server.origin);
+  await press(page, 'Alt+G', 'n');
+  await recordName(page, 'Kept');
+  const kept = await readRecord(page);
+  assert.deepEqual(await storedKeys(page), ['/record/gravola.ini'], 'expected no cue or temporary file stored');
+  await plantEntries(page, { '/record/gravola.ini.1f-0.tmp': '999999 Half	', '/record/dn.wav': 'RIFF' });
+  await openGame(browser.context, browser.server.origin, 1, page);
+  assert.equal(await readRecord(page), kept, 'expected the record, never the temporary file');
+  const folder = await page.evaluate(() => window.gravolaTest.folderEntries?.() ?? null);
+  assert.deepEqual(folder, ['aha.wav', 'dn.wav', 'down.wav', 'end.wav', 'gravola.ini'],
+    'expected no temporary file in the program\'s folder and the packed cues there');
+  assert.deepEqual(await storedKeys(page), ['/record/gravola.ini'], 'expected the leftovers removed at start');
+  await press(page, 'Alt+G', 'n');
+  await recordName(page, 'Again');
+  assert.match(await readRecord(page), /^[0-9]+ Again\t$/, 'expected the next save to work as before');
+});
 
 // Rejects when the promise has not settled within the time.
 const within = (promise, milliseconds, what) =>

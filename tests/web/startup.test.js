@@ -30,6 +30,8 @@ test('where the page cannot start it says in one sentence what went wrong and wh
       expected: /gravola\.wasm is missing on the server: put the site's files back together, then reload the page\.$/ },
     { name: 'gravola.data missing', change: (folder) => rmSync(join(folder, 'gravola.data')),
       expected: /gravola\.data is missing on the server/ },
+    { name: 'gravola.js missing', change: (folder) => rmSync(join(folder, 'gravola.js')),
+      expected: /gravola\.js is missing on the server/ },
     { name: 'gravola.wasm damaged', change: (folder) => writeFileSync(join(folder, 'gravola.wasm'), 'not wasm'),
       expected: /one of its files is damaged or from another build: put the files of one build together/ },
   ];

@@ -72,19 +72,18 @@ function cannotStart(what) {
   });
 }
 
-// Until the program runs, an error anywhere (the packed data refused by the server, a script that will not load)
-// stops the start.
+// Until the program runs, an error anywhere (the packed data refused by the server, gravola.js not loaded, which
+// only a listener in the capture phase hears) stops the start.
 window.addEventListener('error', function(event) {
-  if (document.body.dataset.state === 'loading') cannotStart(event.message || 'a file would not load');
-});
+  if (event.target !== window && !(event.target instanceof HTMLScriptElement)) return;
+  if (document.body.dataset.state === 'loading') cannotStart(event.message || 'a script would not load');
+}, true);
 
+// gravola.js follows this script in the page, so that the browser fetches both at once; where it cannot run, it
+// ends in cannotStart through onAbort or the error above.
 function start() {
   if (location.protocol === 'file:' || typeof WebAssembly !== 'object') return cannotStart(location.protocol);
   showStatus('Loading Gravola\u2026');
-  var script = document.createElement('script');
-  script.src = 'gravola.js';
-  script.onerror = function() { cannotStart('gravola.js would not load'); };
-  document.body.appendChild(script);
 }
 
 // The first visit's hint, gone at the first key or click that starts the player off.

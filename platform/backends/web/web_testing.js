@@ -23,6 +23,9 @@ var GravolaWebTestingLibrary = {
           try { return FS.readFile('gravola.ini', {encoding: 'utf8'}); } catch (error) { return null; }
         },
         writeRecord: function(text) { FS.writeFile('gravola.ini', text); },
+        folderEntries: function() {
+          return FS.readdir('.').filter(function(name) { return name !== '.' && name !== '..'; }).sort();
+        },
         // The record as IndexedDB holds it, each byte a character (or null); what the program's reader makes of
         // the folder's gravola.ini; bytes stored as they are, given in base64, with no check, as a test plants them.
         storedRecord: function() {
