@@ -22,8 +22,7 @@ var Module = {
     document.getElementById('status').hidden = true;
     document.querySelectorAll('#record-controls button').forEach(function(button) { button.disabled = false; });
     // The worker fetches the whole site again: only once the program has drawn and waits, not in its way.
-    if (window.requestIdleCallback) requestIdleCallback(keepForOffline, {timeout: 2000});
-    else setTimeout(keepForOffline, 1000);
+    setTimeout(keepForOffline, 0);
   },
   onAbort: function(what) { cannotStart(String(what)); },
   tellPlayer: function(text) {

@@ -262,29 +262,32 @@
   record.readLocal = readLocal;
   record.writeLocal = function(bytes) { FS.writeFile(kRecordPath, bytes); };
 
-  // Before WinMain: the stored record into the folder, and whatever else an earlier page kept beside it (the cues
-  // it copied, a temporary file of a save cut short) removed from the store.
+  // Before WinMain: the stored record into the folder, read alone so that nothing is written on the way to the
+  // first picture; whatever else an earlier page kept beside it (the cues it copied, a temporary file of a save cut
+  // short) is removed from the store after.
   function loadAtStart(done) {
     var stored = null;
-    transact('readwrite', function(store) {
+    var leftovers = [];
+    transact('readonly', function(store) {
       store.get(kKey).onsuccess = function(event) {
         var entry = event.target.result;
         if (entry && entry.contents) stored = new Uint8Array(entry.contents);
       };
       store.getAllKeys().onsuccess = function(event) {
-        event.target.result.forEach(function(key) { if (key !== kKey) store.delete(key); });
+        leftovers = event.target.result.filter(function(key) { return key !== kKey; });
       };
     }, function(error) {
-      if (error) {
-        // The record can still be read where only the clean-up failed (a full store refuses nothing it deletes,
-        // but a store that cannot be reached gives nothing).
-        if (!record.failed) unkept(error);
-      }
+      if (error && !record.failed) unkept(error);
       if (stored) {
         FS.writeFile(kRecordPath, stored);
         record.stored = stored;
       }
       done();
+      if (leftovers.length) {
+        transact('readwrite', function(store) {
+          leftovers.forEach(function(key) { store.delete(key); });
+        }, function() {});
+      }
     });
   }
 
