@@ -2,7 +2,7 @@
 // damaged on the server), play and "Play again" under a strict content policy, and the first visit's hint.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { useBrowser, serveSite, siteDir, openGame, press, advance, titles } from './helpers.js';
@@ -32,13 +32,16 @@ test('where the page cannot start it says in one sentence what went wrong and wh
       expected: /gravola\.data is missing on the server/ },
     { name: 'gravola.js missing', change: (folder) => rmSync(join(folder, 'gravola.js')),
       expected: /gravola\.js is missing on the server/ },
+    { name: 'a browser without WebAssembly', shared: true, before: () => { delete window.WebAssembly; },
+      expected: /because this browser has no WebAssembly: open the page in a current browser\.$/ },
     { name: 'gravola.wasm damaged', change: (folder) => writeFileSync(join(folder, 'gravola.wasm'), 'not wasm'),
       expected: /one of its files is damaged or from another build: put the files of one build together/ },
   ];
   for (const c of cases) {
-    const folder = c.file ? siteDir : changedSite(c.change);
-    const server = c.file ? null : await serveSite(folder);
+    const folder = c.file || c.shared ? siteDir : changedSite(c.change);
+    const server = c.file ? null : c.shared ? browser.server : await serveSite(folder);
     const page = await browser.context.newPage();
+    if (c.before) await page.addInitScript(c.before);
     try {
       await page.goto(c.file ? `file://${folder}/index.html` : `${server.origin}/`);
       const said = await statusOf(page);
@@ -47,8 +50,10 @@ test('where the page cannot start it says in one sentence what went wrong and wh
       assert.equal(await page.locator('#status').getAttribute('role'), 'alert', `${c.name}: expected it said aloud`);
     } finally {
       await page.close();
-      server?.close();
-      if (!c.file) rmSync(folder, { recursive: true });
+      if (!c.file && !c.shared) {
+        server.close();
+        rmSync(folder, { recursive: true });
+      }
     }
   }
 });
@@ -107,4 +112,42 @@ test('the first visit shows how to start, outside the game window, until the pla
   assert.equal(await hint.isVisible(), false, 'expected the hint gone once a game started');
   await openGame(browser.context, browser.server.origin);
   assert.equal(await page.locator('#hint').isVisible(), false, 'expected no hint on the next visit');
+});
+
+// A PNG's width and height, from its header.
+const pngSize = (bytes) => [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
+
+test('the page is installable: a manifest with the game\'s icons at 192 and 512 pixels, and a favicon', async () => {
+  const page = await openGame(browser.context, browser.server.origin);
+  await page.waitForSelector('link[rel="manifest"]', { state: 'attached' });
+  const links = await page.evaluate(() => Object.fromEntries(
+    [...document.querySelectorAll('link[rel="manifest"], link[rel="icon"]')].map((link) => [link.rel, link.href])));
+  const manifest = JSON.parse(readFileSync(join(siteDir, new URL(links.manifest).pathname)));
+  assert.deepEqual(
+    { name: manifest.name, short_name: manifest.short_name, display: manifest.display, background: manifest.background_color },
+    { name: 'Gravola', short_name: 'Gravola', display: 'standalone', background: '#008080' }, 'expected the manifest\'s fields');
+  // The native desktop icons are the same pixel map at 32 pixels; each icon pixel is a square of one map pixel.
+  const native = readFileSync(new URL('../../build/native/assets/gravola-32.png', import.meta.url));
+  for (const icon of manifest.icons) {
+    const [width, height] = pngSize(readFileSync(join(siteDir, icon.src)));
+    assert.equal(`${width}x${height}`, icon.sizes, `expected ${icon.src} to be ${icon.sizes}`);
+    assert.equal(icon.type, 'image/png', `expected ${icon.src} to be a PNG`);
+    const same = await page.evaluate(async ([src, nativeBase64]) => {
+      const decode = async (blob) => {
+        const bitmap = await createImageBitmap(blob);
+        const canvas = new OffscreenCanvas(32, 32);
+        const context = canvas.getContext('2d');
+        context.imageSmoothingEnabled = false;
+        context.drawImage(bitmap, 0, 0, 32, 32);
+        return Array.from(context.getImageData(0, 0, 32, 32).data);
+      };
+      const shown = await decode(await (await fetch(src)).blob());
+      const nativeBytes = Uint8Array.from(atob(nativeBase64), (c) => c.charCodeAt(0));
+      const expected = await decode(new Blob([nativeBytes], { type: 'image/png' }));
+      return shown.every((value, index) => value === expected[index]);
+    }, [icon.src, native.toString('base64')]);
+    assert.ok(same, `expected ${icon.src} to be the native icon's picture, scaled`);
+  }
+  assert.match(links.icon, /favicon\.ico$/, 'expected a favicon');
+  assert.deepEqual([...readFileSync(join(siteDir, 'favicon.ico')).subarray(0, 4)], [0, 0, 1, 0], 'expected an icon file');
 });

@@ -9,7 +9,7 @@ var Module = {
   // The packed data's download is the one the browser reports progress of.
   setStatus: function(text) {
     var progress = /\((\d+)\/(\d+)\)/.exec(text);
-    if (progress && Number(progress[2]) > 0) {
+    if (progress && Number(progress[2]) > 0 && document.body.dataset.state === 'loading') {
       showStatus('Loading Gravola\u2026 ' + Math.floor(100 * Number(progress[1]) / Number(progress[2])) + ' %');
     }
   },
@@ -21,8 +21,12 @@ var Module = {
     document.body.dataset.state = 'running';
     document.getElementById('status').hidden = true;
     document.querySelectorAll('#record-controls button').forEach(function(button) { button.disabled = false; });
-    // The worker fetches the whole site again: only once the program has drawn and waits, not in its way.
-    setTimeout(keepForOffline, 0);
+    // The worker fetches the whole site again, and the browser fetches the icons the links name: only once the
+    // program has drawn and waits, not in its way.
+    setTimeout(function() {
+      linkInstallFiles();
+      keepForOffline();
+    }, 0);
   },
   onAbort: function(what) { cannotStart(String(what)); },
   tellPlayer: function(text) {
@@ -135,6 +139,16 @@ function loadRecord(file) {
     });
   }, function() {
     Module.tellPlayer(file.name + ' could not be read, so the stored record is unchanged.');
+  });
+}
+
+// The favicon and the manifest (with its icons) for installing the page.
+function linkInstallFiles() {
+  [['icon', 'favicon.ico'], ['manifest', 'gravola.webmanifest']].forEach(function(pair) {
+    var link = document.createElement('link');
+    link.rel = pair[0];
+    link.href = pair[1];
+    document.head.appendChild(link);
   });
 }
 
