@@ -1,7 +1,8 @@
 # The browser's gravola: the same shell, rules and high-score sources over our Win32 layer, shown by the web
 # backend, linked to gravola.js and gravola.wasm in site/ with the page and the packed faces and cues.
-if(GRAVOLA_HOST_BUILD STREQUAL "" OR NOT EXISTS ${GRAVOLA_HOST_BUILD}/assets/gravola.ico)
-    message(FATAL_ERROR "The browser build takes its icon and sound cues from a native build: configure with "
+if(GRAVOLA_HOST_BUILD STREQUAL "" OR NOT EXISTS ${GRAVOLA_HOST_BUILD}/assets/gravola.ico
+   OR NOT EXISTS ${GRAVOLA_HOST_BUILD}/assets/gravola-512.png)
+    message(FATAL_ERROR "The browser build takes its icons and sound cues from a native build: configure with "
                         "-DGRAVOLA_HOST_BUILD=<a native build directory of this tree> and build its gravola_assets")
 endif()
 include(${PROJECT_SOURCE_DIR}/platform/resources.cmake)
@@ -32,13 +33,12 @@ endforeach()
 target_link_options(gravola PRIVATE
     "SHELL:--pre-js ${web_dir}/web_pre.js"
     ${packed_files}
-    -lidbfs.js
     -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH=1
     # Wasm puts static data from address 1024, where IS_INTRESOURCE would take a string for a resource number.
     -sGLOBAL_BASE=65536
     # The wait blocks the program's message loops as on Windows: the one import that sleeps, with the writer's
-    # fsync (Emscripten's own list) that pushes the record to IndexedDB.
+    # fsync (Emscripten's own list) that pushes the record to IndexedDB (web_pre.js).
     -sASYNCIFY
     "-sASYNCIFY_IMPORTS=['gravola_web_wait']"
     # Deep enough for a Name dialog opened from a timer tick inside a menu loop.
@@ -51,11 +51,34 @@ add_custom_command(TARGET gravola POST_BUILD
             -P ${PROJECT_SOURCE_DIR}/cmake/web/stable_package_id.cmake
     VERBATIM)
 
-# The page and its own style and script, which stand apart from it so that a strict content policy allows them.
-set(page_files index.html page.css page.js)
+# The page reads a file it must judge (a record to load, the stored one) through the program's own reader.
+target_link_libraries(gravola_web_entry PRIVATE gravola_highscore)
+
+# The page and its own style and script, which stand apart from it so that a strict content policy allows them,
+# with its manifest and the icons the native build draws from the program icon's pixel map. The service worker
+# keeps the files a visit needs for offline play: the large icons only matter to installing.
+set(page_files index.html page.css page.js gravola.webmanifest)
 list(TRANSFORM page_files PREPEND ${web_dir}/ OUTPUT_VARIABLE page_sources)
+set(page_icons "")
+foreach(icon gravola-192.png gravola-512.png gravola.ico)
+    # The program icon is the page's favicon.
+    set(name ${icon})
+    if(icon STREQUAL "gravola.ico")
+        set(name favicon.ico)
+    endif()
+    add_custom_command(OUTPUT ${site_dir}/${name}
+        COMMAND ${CMAKE_COMMAND} -E copy ${host_assets}/${icon} ${site_dir}/${name}
+        DEPENDS ${host_assets}/${icon}
+        VERBATIM)
+    list(APPEND page_icons ${site_dir}/${name})
+endforeach()
+set(offline_files index.html page.css page.js gravola.js gravola.wasm gravola.data gravola.webmanifest favicon.ico)
+string(REPLACE ";" "," offline_list "${offline_files}")
 add_custom_target(gravola_site ALL
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_sources} ${site_dir}
-    DEPENDS gravola ${page_sources}
-    COMMENT "Putting the page beside gravola.js"
+    COMMAND ${CMAKE_COMMAND} -DSITE_DIR=${site_dir} -DTEMPLATE=${web_dir}/service_worker.js -DFILES=${offline_list}
+            -P ${PROJECT_SOURCE_DIR}/cmake/web/service_worker.cmake
+    DEPENDS gravola ${page_sources} ${page_icons} ${web_dir}/service_worker.js
+            ${PROJECT_SOURCE_DIR}/cmake/web/service_worker.cmake
+    COMMENT "Putting the page beside gravola.js, with the service worker of this build"
     VERBATIM)

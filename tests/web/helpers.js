@@ -13,22 +13,25 @@ export const siteDir = process.env.GRAVOLA_SITE ?? new URL('../../build/web/site
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream',
+  '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json', '.ico': 'image/x-icon',
+  '.png': 'image/png',
 };
 
-// Serves the site on a free port of 127.0.0.1; resolves to the server, its address in server.origin.
-export async function serveSite(dir = siteDir) {
+// Serves the site on a free port of 127.0.0.1, each answer with the extra headers given; resolves to the server,
+// its address in server.origin. server.dir may be changed to serve another folder from then on.
+export async function serveSite(dir = siteDir, headers = {}) {
   const server = createServer(async (request, response) => {
     let path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
     if (path.endsWith('/')) path += 'index.html';
     try {
-      const body = await readFile(join(dir, path));
-      response.writeHead(200, { 'Content-Type': kTypes[extname(path)] ?? 'application/octet-stream' });
+      const body = await readFile(join(server.dir, path));
+      response.writeHead(200, { 'Content-Type': kTypes[extname(path)] ?? 'application/octet-stream', ...headers });
       response.end(body);
     } catch {
       response.writeHead(404).end();
     }
   });
+  server.dir = dir;
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   server.origin = `http://127.0.0.1:${server.address().port}`;
   return server;

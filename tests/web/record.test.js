@@ -1,10 +1,14 @@
 // The record: a game over with Down held, the Name dialog writing "<score> <name>\t", a lower score keeping it; the
-// record surviving a reload and a restart of the browser on the same profile; Hi-scores and About.
+// record surviving a reload and a restart of the browser on the same profile; Hi-scores and About; persistent
+// storage asked for; a close right after Enter; two tabs; the Save record and Load record buttons.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import {
   useBrowser, openGame, press, idle, titles, readRecord, recordName, dropToGameOver, pictureDigest,
-  clickAt, kHiScoresItem, kAboutItem, kHiScoresButton,
+  clickAt, kHiScoresItem, kAboutItem, kHiScoresButton, launchPersistent, siteDir,
 } from './helpers.js';
 
 const browser = useBrowser();
@@ -95,4 +99,134 @@ test('where the browser cannot store, the game keeps the record in memory and sa
   await recordName(page, 'Mem');
   assert.equal(said.length, 1, `expected the console told once, got ${JSON.stringify(said)}`);
   await page.close();
+});
+
+const storedRecord = (page) => page.evaluate(() => window.gravolaTest.storedRecord());
+const freshContext = () => launchPersistent(mkdtempSync(join(tmpdir(), 'gravola-record-')));
+const sleep = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
+
+test('the page asks for persistent storage when it first writes the record, and only then', async () => {
+  const context = await freshContext();
+  try {
+    const page = await context.newPage();
+    await page.addInitScript(() => {
+      window.persistAsked = 0;
+      navigator.storage.persist = () => { window.persistAsked += 1; return Promise.resolve(true); };
+    });
+    await openGame(context, browser.server.origin, 1, page);
+    assert.equal(await page.evaluate(() => window.persistAsked), 0, 'expected nothing asked before a record');
+    for (const expected of [1, 1]) {
+      await press(page, 'Alt+G', 'n');
+      await recordName(page, 'Keep');
+      assert.equal(await page.evaluate(() => window.persistAsked), expected, 'expected persistent storage asked once');
+    }
+  } finally {
+    await context.close();
+  }
+});
+
+// The player closes the tab as a browser closes it (its beforeunload asked), so soon after Enter that the write
+// may be on its way; a page that warns is left open, as a player who reads the warning does, and closed after.
+test('a tab closed right after Enter keeps the record', async () => {
+  const context = await freshContext();
+  try {
+    for (const delay of [0, 1, 5, 20, 100]) {
+      const name = `Close${delay}`;
+      const page = await openGame(context, browser.server.origin);
+      let warned = 0;
+      page.on('dialog', (dialog) => { warned += 1; dialog.dismiss(); });
+      await press(page, 'Alt+G', 'n');
+      assert.ok(await dropToGameOver(page), 'expected the game to end with Down held');
+      await press(page, 'Tab');
+      await page.keyboard.type(name);
+      await idle(page);
+      await page.keyboard.press('Enter');
+      await sleep(delay);
+      await page.close({ runBeforeUnload: true });
+      if (warned) {
+        await page.waitForFunction(() => window.Module.record.saving === 0);
+        await page.close();
+      }
+      const next = await openGame(context, browser.server.origin, 1, await context.newPage());
+      assert.match(await readRecord(next) ?? '', new RegExp(`^[0-9]+ ${name}\t$`),
+        `closed ${delay} ms after Enter (${warned} warnings): expected the record stored`);
+      await next.close();
+    }
+  } finally {
+    await context.close();
+  }
+});
+
+// Seed 2 ends with a higher score than seed 4 when Down is held throughout.
+const kBetterSeed = 2;
+const kWorseSeed = 4;
+
+test('of two tabs the better record is kept, whether or not the other tab hears of it', async () => {
+  for (const channel of [true, false]) {
+    const context = await freshContext();
+    try {
+      const stale = await context.newPage();
+      if (!channel) await stale.addInitScript(() => { delete window.BroadcastChannel; });
+      await openGame(context, browser.server.origin, kWorseSeed, stale);
+      const better = await openGame(context, browser.server.origin, kBetterSeed, await context.newPage());
+      await press(better, 'Alt+G', 'n');
+      await recordName(better, 'Best');
+      const best = await readRecord(better);
+      await press(stale, 'Alt+G', 'n');
+      await recordName(stale, 'Worse');
+      const what = channel ? 'with the tabs talking' : 'with the second tab deaf';
+      const fresh = await openGame(context, browser.server.origin, 1, await context.newPage());
+      assert.equal(await readRecord(fresh), best, `${what}: expected a new tab to read the better record`);
+      assert.equal(await storedRecord(stale), best, `${what}: expected the better record stored`);
+      assert.equal(await readRecord(stale), best, `${what}: expected the stale tab to show the stored record`);
+    } finally {
+      await context.close();
+    }
+  }
+});
+
+// Picks a file through the Load record button.
+async function loadRecordFile(page, path) {
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.locator('#load-record').click()]);
+  await chooser.setFiles(path);
+  await page.waitForFunction(() => !document.getElementById('notice').hidden);
+  const said = await page.locator('#notice').innerText();
+  await page.evaluate(() => { document.getElementById('notice').hidden = true; });
+  return said;
+}
+
+test('Save record downloads the stored file and Load record takes it back; a file with no record is refused', async () => {
+  const page = await openGame(browser.context, browser.server.origin);
+  const stored = await storedRecord(page);
+  assert.ok(stored, 'expected a stored record from the tests before');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#save-record').click()]);
+  assert.equal(download.suggestedFilename(), 'gravola.ini', 'expected the file named as the program names it');
+  const saved = join(mkdtempSync(join(tmpdir(), 'gravola-saved-')), 'gravola.ini');
+  await download.saveAs(saved);
+  assert.equal(readFileSync(saved, 'latin1'), stored, 'expected the download to be the stored bytes');
+
+  const folder = mkdtempSync(join(tmpdir(), 'gravola-load-'));
+  const desktop = join(folder, 'desktop.ini');
+  writeFileSync(desktop, '4321 Desk\r\n');
+  assert.match(await loadRecordFile(page, desktop), /^The record 4321 by Desk is loaded\.$/, 'expected a desktop record taken');
+  assert.equal(await storedRecord(page), '4321 Desk\r\n', 'expected the desktop file stored as it is');
+  assert.equal(await readRecord(page), '4321 Desk\r\n', 'expected the game to have it too');
+
+  assert.match(await loadRecordFile(page, saved), /is loaded\.$/, 'expected the saved file taken back');
+  assert.equal(await storedRecord(page), stored, 'expected the round trip to give the stored bytes');
+
+  const refusals = [
+    ['no score', 'noscore.ini', 'Bob\t'],
+    ['a picture', 'gravola-192.png', readFileSync(join(siteDir, 'gravola-192.png'))],
+    ['an empty file', 'empty.ini', ''],
+  ];
+  for (const [what, fileName, bytes] of refusals) {
+    const path = join(folder, fileName);
+    writeFileSync(path, bytes);
+    const said = await loadRecordFile(page, path);
+    assert.equal(said, `${fileName} holds no Gravola record, which starts with a score, so the stored record is unchanged.`,
+      `${what}: expected the refusal in one sentence`);
+    assert.equal(await storedRecord(page), stored, `${what}: expected the stored record unchanged`);
+    assert.equal(await readRecord(page), stored, `${what}: expected the game's record unchanged`);
+  }
 });

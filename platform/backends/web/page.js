@@ -1,8 +1,179 @@
-// The page around the program: Emscripten's Module settings, and what the page's own controls do.
+// The page around the program: Emscripten's Module settings, the line that says what goes on while it loads or why
+// it cannot start, the first visit's hint, the record's Save and Load buttons, and the copy kept for offline play.
+var kSiteFiles = ['gravola.js', 'gravola.wasm', 'gravola.data'];
+var kPlayedKey = 'gravola.played';  // localStorage: a game was started here once, so the hint is not needed
+
 var Module = {
-  onRuntimeInitialized: function() { document.body.dataset.state = 'running'; },
   print: function(text) { console.log(text); },
   printErr: function(text) { console.warn(text); },
+  // The packed data's download is the one the browser reports progress of.
+  setStatus: function(text) {
+    var progress = /\((\d+)\/(\d+)\)/.exec(text);
+    if (progress && Number(progress[2]) > 0 && document.body.dataset.state === 'loading') {
+      showStatus('Loading Gravola\u2026 ' + Math.floor(100 * Number(progress[1]) / Number(progress[2])) + ' %');
+    }
+  },
+  monitorRunDependencies: function(left) {
+    // Without a status to show, Emscripten starts the program at once instead of a timer tick later.
+    if (left === 0) delete Module.setStatus;
+  },
+  onRuntimeInitialized: function() {
+    document.body.dataset.state = 'running';
+    document.getElementById('status').hidden = true;
+    document.querySelectorAll('#record-controls button').forEach(function(button) { button.disabled = false; });
+    // The worker fetches the whole site again, and the browser fetches the icons the links name: only once the
+    // program has drawn and waits, not in its way.
+    setTimeout(function() {
+      linkInstallFiles();
+      keepForOffline();
+    }, 0);
+  },
+  onAbort: function(what) { cannotStart(String(what)); },
+  tellPlayer: function(text) {
+    var notice = document.getElementById('notice');
+    notice.textContent = text;
+    notice.hidden = false;
+  },
 };
+
+function showStatus(text) {
+  var status = document.getElementById('status');
+  status.textContent = text;
+  status.hidden = false;
+}
+
+// One sentence: what went wrong and what to do. The files are asked for again to tell a missing one from a
+// damaged one and a server that is gone.
+function cannotStart(what) {
+  if (document.body.dataset.state === 'failed' || document.body.dataset.state === 'running') return;
+  document.body.dataset.state = 'failed';
+  console.warn('gravola: cannot start: ' + what);
+  var status = document.getElementById('status');
+  status.setAttribute('role', 'alert');
+  if (location.protocol === 'file:') {
+    return showStatus('Gravola cannot start from a file opened on this computer: ' +
+                      'serve this folder with any web server, e.g. python3 -m http.server');
+  }
+  if (typeof WebAssembly !== 'object') {
+    return showStatus('Gravola cannot start because this browser has no WebAssembly: open the page in a current browser.');
+  }
+  showStatus('Gravola cannot start\u2026');
+  Promise.all(kSiteFiles.map(function(name) {
+    return fetch(name, {method: 'HEAD', cache: 'no-store'}).then(function(response) {
+      return response.ok ? null : name;
+    });
+  })).then(function(missing) {
+    missing = missing.filter(Boolean);
+    if (missing.length) {
+      showStatus('Gravola cannot start because ' + missing.join(' and ') + (missing.length > 1 ? ' are' : ' is') +
+                 ' missing on the server: ' +
+                 'put the site\'s files back together, then reload the page.');
+    } else {
+      showStatus('Gravola cannot start because one of its files is damaged or from another build: ' +
+                 'put the files of one build together, then reload the page.');
+    }
+  }, function() {
+    showStatus('Gravola cannot reach its server: check the connection, then reload the page.');
+  });
+}
+
+// Until the program runs, an error anywhere (the packed data refused by the server, gravola.js not loaded, which
+// only a listener in the capture phase hears) stops the start.
+window.addEventListener('error', function(event) {
+  if (event.target !== window && !(event.target instanceof HTMLScriptElement)) return;
+  if (document.body.dataset.state === 'loading') cannotStart(event.message || 'a script would not load');
+}, true);
+
+// gravola.js follows this script in the page, so that the browser fetches both at once; where it cannot run, it
+// ends in cannotStart through onAbort or the error above.
+function start() {
+  if (location.protocol === 'file:' || typeof WebAssembly !== 'object') return cannotStart(location.protocol);
+  showStatus('Loading Gravola\u2026');
+}
+
+// The first visit's hint, gone at the first key or click that starts the player off.
+function showHintOnFirstVisit() {
+  var played = false;
+  try { played = localStorage.getItem(kPlayedKey) !== null; } catch (error) {}
+  if (played) return;
+  var hint = document.getElementById('hint');
+  hint.hidden = false;
+  var started = function(event) {
+    if (event.target.closest && event.target.closest('#record-controls, #notice')) return;
+    hint.hidden = true;
+    try { localStorage.setItem(kPlayedKey, '1'); } catch (error) {}
+    document.removeEventListener('keydown', started, true);
+    document.removeEventListener('pointerdown', started, true);
+  };
+  document.addEventListener('keydown', started, true);
+  document.addEventListener('pointerdown', started, true);
+}
+
+// Save gives the file exactly as stored; Load takes a file only when the program's reader finds a record in it.
+function saveRecord() {
+  Module.record.readStored(function(bytes) {
+    if (!bytes) return Module.tellPlayer('There is no record to save yet: it is made when a game ends with a best score.');
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+    link.download = 'gravola.ini';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function() { URL.revokeObjectURL(link.href); }, 0);
+  });
+}
+
+function loadRecord(file) {
+  file.arrayBuffer().then(function(buffer) {
+    var bytes = new Uint8Array(buffer);
+    var read = Module.record.readThroughProgram(bytes);
+    if (!read.record) {
+      return Module.tellPlayer(file.name + ' holds no Gravola record, which starts with a score, ' +
+                               'so the stored record is unchanged.');
+    }
+    var name = new TextDecoder('windows-1252').decode(new Uint8Array(read.name)).split('\0')[0].trimEnd();
+    Module.record.put(bytes, function(error) {
+      Module.record.writeLocal(bytes);
+      if (!error) Module.tellPlayer('The record ' + read.score + (name ? ' by ' + name : '') + ' is loaded.');
+      else Module.tellPlayer('The record is loaded for this visit only: this browser could not store it.');
+    });
+  }, function() {
+    Module.tellPlayer(file.name + ' could not be read, so the stored record is unchanged.');
+  });
+}
+
+// The favicon and the manifest (with its icons) for installing the page.
+function linkInstallFiles() {
+  [['icon', 'favicon.ico'], ['manifest', 'gravola.webmanifest']].forEach(function(pair) {
+    var link = document.createElement('link');
+    link.rel = pair[0];
+    link.href = pair[1];
+    document.head.appendChild(link);
+  });
+}
+
+// The site's files kept by a service worker, so that a later visit plays with no network.
+function keepForOffline() {
+  if (!('serviceWorker' in navigator)) return;
+  navigator.serviceWorker.register('service_worker.js').catch(function(error) {
+    console.warn('gravola: the page will not play offline: ' + error);
+  });
+}
+
 // The scripts stand at the end of the body, so the page's elements are there already.
 document.getElementById('again').addEventListener('click', function() { location.reload(); });
+document.getElementById('save-record').addEventListener('click', function() {
+  this.blur();  // the keys stay the game's
+  saveRecord();
+});
+var recordFile = document.getElementById('record-file');
+document.getElementById('load-record').addEventListener('click', function() {
+  this.blur();
+  recordFile.click();
+});
+recordFile.addEventListener('change', function() {
+  if (recordFile.files.length) loadRecord(recordFile.files[0]);
+  recordFile.value = '';
+});
+showHintOnFirstVisit();
+start();

@@ -1,35 +1,328 @@
-// Runs before the program: the record's IndexedDB folder as the current directory, filled before WinMain, the cues
-// beside it, and for the tests (?test) a fixed seed, the clock of the C library standing at that second.
+// Runs before the program: the record's folder as the current directory, its gravola.ini kept in IndexedDB by the
+// page's own store, the cues beside it from the packed data, and for the tests (?test) a fixed seed, the clock of
+// the C library standing at that second.
 (function() {
   var parameters = new URLSearchParams(window.location.search);
   if (parameters.has('test')) {
     var seconds = Number(parameters.get('seed') || 1);
     Date.now = function() { return seconds * 1000; };
   }
+
+  var kFolder = '/record';
+  var kRecordPath = kFolder + '/gravola.ini';
+  var kScratchFolder = '/record-check';  // where a file the page must judge is read through the program's reader
+  // The database, store and key that Emscripten's IDBFS used for this folder, so that a record kept by an earlier
+  // page is found; the entry keeps IDBFS's shape too.
+  var kDatabase = kFolder;
+  var kDatabaseVersion = 21;
+  var kObjectStore = 'FILE_DATA';
+  var kKey = kRecordPath;
+  var kChannel = 'gravola-record';
+  var kNameCapacity = 256;  // more than the reader keeps of a name
+
+  function sameBytes(a, b) {
+    if (!a || !b || a.length !== b.length) return false;
+    for (var index = 0; index < a.length; ++index) if (a[index] !== b[index]) return false;
+    return true;
+  }
+
+  function readLocal() {
+    try { return FS.readFile(kRecordPath); } catch (error) { return null; }
+  }
+
+  // [departure web-record-one-file] Only gravola.ini outlives the page: whatever else the program makes in its
+  // folder lives in memory for the visit, so a *.tmp beside it (a save in progress, or one a closed page left) is
+  // never a record and never stored.
+  var record = {
+    database: null,
+    opening: null,    // callbacks waiting for the database
+    failed: false,    // IndexedDB cannot be reached: the record lives on in memory
+    stored: null,     // the bytes IndexedDB holds, as far as this page knows
+    sent: null,       // the bytes of the last write asked of IndexedDB
+    saving: 0,        // writes not yet committed or refused
+    toldUnkept: false,
+    askedPersist: false,
+    channel: null,
+  };
+  Module.record = record;
+
+  // [departure web-record-unkept] Where the browser refuses to store (a full or blocked store), the save goes on as
+  // one that worked for the rest of the visit, the stored record staying as it was; the player is told once, on the
+  // page and in the console, that the best score will not outlive the page. A failed save natively shows the old
+  // record again at the next look at the file.
+  function unkept(error) {
+    if (record.toldUnkept) return;
+    record.toldUnkept = true;
+    var why = error && error.name ? ' (' + error.name + ')' : '';
+    console.warn('gravola: this browser cannot store the best score, so it will not be kept' + why);
+    if (Module.tellPlayer) {
+      Module.tellPlayer('This browser could not store the best score (its storage is full or blocked), ' +
+                        'so it is kept only until the page is closed.');
+    }
+  }
+
+  function withDatabase(then) {
+    if (record.database) return then(record.database);
+    if (record.failed) return then(null);
+    if (record.opening) return record.opening.push(then);
+    record.opening = [then];
+    var finish = function(database, error) {
+      if (!record.opening) return;
+      record.database = database;
+      record.failed = !database;
+      if (error) unkept(error);
+      var waiting = record.opening;
+      record.opening = null;
+      waiting.forEach(function(callback) { callback(database); });
+    };
+    var request;
+    try {
+      request = indexedDB.open(kDatabase, kDatabaseVersion);
+    } catch (error) {
+      return finish(null, error);
+    }
+    request.onupgradeneeded = function() {
+      if (!request.result.objectStoreNames.contains(kObjectStore)) request.result.createObjectStore(kObjectStore);
+    };
+    request.onsuccess = function() { finish(request.result, null); };
+    request.onerror = function(event) {
+      event.preventDefault();
+      finish(null, request.error);
+    };
+    request.onblocked = function() { finish(null, new DOMException('the database is held', 'InvalidStateError')); };
+  }
+
+  // Asks the browser to commit at once, after the last request, rather than when the page's task ends, so that
+  // less is left to a close of the page.
+  function commitNow(transaction) {
+    if (transaction.commit) transaction.commit();
+  }
+
+  // One transaction on the record's store; work(store, transaction) issues its requests, ended(error) follows its end.
+  function transact(mode, work, ended) {
+    withDatabase(function(database) {
+      if (!database) return ended(new DOMException('no IndexedDB', 'InvalidStateError'));
+      var transaction;
+      try {
+        transaction = database.transaction([kObjectStore], mode);
+        work(transaction.objectStore(kObjectStore), transaction);
+      } catch (error) {
+        return ended(error);
+      }
+      var settled = false;
+      var settle = function(error) {
+        if (settled) return;
+        settled = true;
+        ended(error);
+      };
+      transaction.oncomplete = function() { settle(null); };
+      // A failed write (a full store, a transaction aborted) ends here, never left waiting.
+      transaction.onabort = function() { settle(transaction.error || new DOMException('aborted', 'AbortError')); };
+      transaction.onerror = function(event) { event.preventDefault(); };
+    });
+  }
+
+  function entryOf(bytes) {
+    var mode = 33206;  // a regular file, readable and writable by all, as MEMFS makes one
+    var timestamp = new Date();
+    try {
+      var status = FS.stat(kRecordPath);
+      mode = status.mode;
+      timestamp = status.mtime;
+    } catch (error) {}
+    return {timestamp: timestamp, mode: mode, contents: bytes};
+  }
+
+  // The program's reader on some bytes: {record, score, name} where record is false when it finds no score.
+  record.readThroughProgram = function(bytes) {
+    var file = kScratchFolder + '/gravola.ini';
+    FS.writeFile(file, bytes);
+    var folderBytes = lengthBytesUTF8(kScratchFolder) + 1;
+    var memory = _malloc(8 + kNameCapacity + folderBytes);
+    var scoreAt = memory;
+    var lengthAt = memory + 4;
+    var nameAt = memory + 8;
+    var folderAt = nameAt + kNameCapacity;
+    stringToUTF8(kScratchFolder, folderAt, folderBytes);
+    HEAP32[lengthAt >> 2] = kNameCapacity;
+    var isRecord = _gravola_web_read_record(folderAt, scoreAt, nameAt, lengthAt) === 1;
+    var result = {record: isRecord, score: HEAP32[scoreAt >> 2],
+                  name: Array.from(HEAPU8.subarray(nameAt, nameAt + HEAP32[lengthAt >> 2]))};
+    _free(memory);
+    FS.unlink(file);
+    return result;
+  };
+
+  // True when stored bytes hold a record that a save of local bytes must not replace: a higher score.
+  function storedIsBetter(stored, local) {
+    var kept = record.readThroughProgram(stored);
+    if (!kept.record) return false;
+    var candidate = record.readThroughProgram(local);
+    return !candidate.record || kept.score > candidate.score;
+  }
+
+  // [departure web-close-warning] A close of the page while a write is on its way asks the player first, as the
+  // browser may otherwise end the write with the page; a desktop program's save has no such window to close.
+  function holdPage(event) {
+    event.preventDefault();
+    event.returnValue = '';
+  }
+  var afterSaves = [];  // the program's forcing to disk that found its bytes already on their way
+  function beginSave() {
+    if (record.saving++ === 0) window.addEventListener('beforeunload', holdPage);
+  }
+  function endSave() {
+    if (--record.saving > 0) return;
+    window.removeEventListener('beforeunload', holdPage);
+    var waiting = afterSaves;
+    afterSaves = [];
+    waiting.forEach(function(done) { done(); });
+  }
+
+  function askPersist() {
+    if (record.askedPersist) return;
+    record.askedPersist = true;
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function() {});
+  }
+
+  function tellOtherTabs(bytes) {
+    if (record.channel) record.channel.postMessage(bytes);
+  }
+
+  // Stores the local record unless the stored one is better, in one transaction, so that of two tabs saving at
+  // once the better record stays whichever commits last; a tab whose copy was older then takes the stored one.
+  // done() follows once IndexedDB has answered, or at once when there is nothing new to store.
+  function pushRecord(done) {
+    var bytes = readLocal();
+    if (!bytes || record.failed) return done();
+    if (record.saving > 0 && sameBytes(bytes, record.sent)) return afterSaves.push(done);
+    if (sameBytes(bytes, record.sent || record.stored)) return done();
+    record.sent = bytes;
+    beginSave();
+    askPersist();
+    var kept = null;
+    transact('readwrite', function(store, transaction) {
+      store.get(kKey).onsuccess = function(event) {
+        var entry = event.target.result;
+        var stored = entry && entry.contents ? new Uint8Array(entry.contents) : null;
+        if (stored && storedIsBetter(stored, bytes)) {
+          kept = stored;
+          return;
+        }
+        store.put(entryOf(bytes), kKey);
+        commitNow(transaction);
+      };
+    }, function(error) {
+      if (error) {
+        record.sent = null;
+        unkept(error);
+      } else if (kept) {
+        record.stored = record.sent = kept;
+        FS.writeFile(kRecordPath, kept);
+      } else {
+        record.stored = bytes;
+        tellOtherTabs(bytes);
+      }
+      endSave();
+      done();
+    });
+  }
+
+  // Stores bytes the player chose, whatever the stored record holds. ended(error) follows.
+  record.put = function(bytes, ended) {
+    beginSave();
+    askPersist();
+    record.sent = bytes;
+    transact('readwrite', function(store, transaction) {
+      store.put(entryOf(bytes), kKey);
+      commitNow(transaction);
+    }, function(error) {
+      if (error) {
+        record.sent = null;
+      } else {
+        record.stored = bytes;
+        tellOtherTabs(bytes);
+      }
+      endSave();
+      ended(error);
+    });
+  };
+
+  // The bytes IndexedDB holds (null when none), or the page's own copy where the browser cannot store.
+  record.readStored = function(then) {
+    var stored = null;
+    transact('readonly', function(store) {
+      store.get(kKey).onsuccess = function(event) {
+        var entry = event.target.result;
+        if (entry && entry.contents) stored = new Uint8Array(entry.contents);
+      };
+    }, function(error) { then(error ? readLocal() : stored); });
+  };
+
+  record.readLocal = readLocal;
+  record.writeLocal = function(bytes) { FS.writeFile(kRecordPath, bytes); };
+
+  // Before WinMain: the stored record into the folder, read alone so that nothing is written on the way to the
+  // first picture; whatever else an earlier page kept beside it (the cues it copied, a temporary file of a save cut
+  // short) is removed from the store after.
+  function loadAtStart(done) {
+    var stored = null;
+    var leftovers = [];
+    transact('readonly', function(store) {
+      store.get(kKey).onsuccess = function(event) {
+        var entry = event.target.result;
+        if (entry && entry.contents) stored = new Uint8Array(entry.contents);
+      };
+      store.getAllKeys().onsuccess = function(event) {
+        leftovers = event.target.result.filter(function(key) { return key !== kKey; });
+      };
+    }, function(error) {
+      if (error && !record.failed) unkept(error);
+      if (stored) {
+        FS.writeFile(kRecordPath, stored);
+        record.stored = stored;
+      }
+      done();
+      if (leftovers.length) {
+        transact('readwrite', function(store) {
+          leftovers.forEach(function(key) { store.delete(key); });
+        }, function() {});
+      }
+    });
+  }
+
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function() {
-    var folder = '/record';
-    FS.mkdir(folder);
-    FS.mount(IDBFS, {}, folder);
-    FS.chdir(folder);
-    // When the browser cannot store (quota, storage blocked) the record lives on in memory, said once.
-    var toldUnkept = false;
-    var storedSync = IDBFS.syncfs;
-    IDBFS.syncfs = function(mount, populate, done) {
-      storedSync.call(IDBFS, mount, populate, function(error) {
-        if (error && !toldUnkept) {
-          toldUnkept = true;
-          console.warn('gravola: this browser cannot store the best score, so it will not be kept');
-        }
-        done(null);
-      });
+    var recordFs = Object.assign({}, MEMFS, {
+      // The program forcing a file of the folder to disk: the record reaches IndexedDB before it goes on.
+      syncfs: function(mount, populate, done) { pushRecord(function() { done(null); }); },
+    });
+    FS.mkdir(kFolder);
+    FS.mount(recordFs, {}, kFolder);
+    FS.mkdir(kScratchFolder);
+    FS.chdir(kFolder);
+    // A new record moved into place is stored at once, whether or not the writer forces the folder to disk after.
+    var rename = FS.rename;
+    FS.rename = function(oldPath, newPath) {
+      rename.call(FS, oldPath, newPath);
+      if (PATH_FS.resolve(newPath) === kRecordPath) pushRecord(function() {});
     };
+    if (typeof BroadcastChannel === 'function') {
+      record.channel = new BroadcastChannel(kChannel);
+      // Another tab stored a record: this tab's program reads it at its next look at the file.
+      record.channel.onmessage = function(event) {
+        var bytes = new Uint8Array(event.data);
+        record.stored = record.sent = bytes;
+        FS.writeFile(kRecordPath, bytes);
+      };
+    }
     addRunDependency('record');
-    FS.syncfs(true, function() { removeRunDependency('record'); });
-    // The packed cues are there once every run dependency is met, the record's and the package's alike.
+    loadAtStart(function() { removeRunDependency('record'); });
+    // The packed cues are there once every run dependency is met; in the folder they are the program's plain
+    // names, and only gravola.ini ever goes to IndexedDB.
     addOnInit(function() {
       FS.readdir('/cues').forEach(function(name) {
-        if (name !== '.' && name !== '..') FS.writeFile(folder + '/' + name, FS.readFile('/cues/' + name));
+        if (name !== '.' && name !== '..') FS.writeFile(kFolder + '/' + name, FS.readFile('/cues/' + name));
       });
     });
   });

@@ -29,6 +29,26 @@ var GravolaWebTestingLibrary = {
         readRecordBytes: function() {
           try { return Array.from(FS.readFile('gravola.ini')); } catch (error) { return null; }
         },
+        folderEntries: function() {
+          return FS.readdir('.').filter(function(name) { return name !== '.' && name !== '..'; }).sort();
+        },
+        // The record as IndexedDB holds it, each byte a character (or null); what the program's reader makes of
+        // the folder's gravola.ini; bytes stored as they are, given in base64, with no check, as a test plants them.
+        storedRecord: function() {
+          return new Promise(function(resolve) {
+            Module.record.readStored(function(bytes) { resolve(bytes ? String.fromCharCode.apply(null, bytes) : null); });
+          });
+        },
+        readThroughProgram: function() {
+          var bytes = Module.record.readLocal();
+          return bytes ? Module.record.readThroughProgram(bytes) : null;
+        },
+        plantStoredRecord: function(base64) {
+          var bytes = Uint8Array.from(atob(base64), function(character) { return character.charCodeAt(0); });
+          return new Promise(function(resolve, reject) {
+            Module.record.put(bytes, function(error) { if (error) reject(error); else resolve(); });
+          });
+        },
       };
     },
   },

@@ -1,0 +1,16 @@
+# Writes the page's service worker into the site with the files it keeps and the build's id: the SHA-256 of the
+# lines "<SHA-256 of the file> <name>", one for each file in order, which the worker checks what it fetched against.
+#
+#   cmake -DSITE_DIR=site -DTEMPLATE=service_worker.js -DFILES=index.html,page.css,... -P service_worker.cmake
+string(REPLACE "," ";" names "${FILES}")
+set(listing "")
+foreach(name IN LISTS names)
+    file(SHA256 ${SITE_DIR}/${name} digest)
+    string(APPEND listing "${digest} ${name}\n")
+endforeach()
+string(SHA256 id "${listing}")
+string(REPLACE ";" " " spaced "${names}")
+file(READ ${TEMPLATE} text)
+string(REPLACE "@GRAVOLA_BUILD@" "${id}" text "${text}")
+string(REPLACE "@GRAVOLA_FILES@" "${spaced}" text "${text}")
+file(WRITE ${SITE_DIR}/service_worker.js "${text}")

@@ -1,0 +1,103 @@
+// The page's offline copy: after a first visit the page plays with the server gone; a new build replaces the kept
+// files as a whole once no page of the old build is open, and a page never runs files of two builds.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { appendFileSync, cpSync, mkdtempSync, readFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { serveSite, siteDir, launchPersistent, openGame, press, advance } from './helpers.js';
+
+const source = new URL('../..', import.meta.url).pathname;
+const keptFiles = /var kFiles = '([^']*)'/.exec(readFileSync(join(siteDir, 'service_worker.js'), 'utf8'))[1].split(' ');
+
+// A copy of the site marked as build `mark` in its page script and in gravola.js, its worker made for it as the
+// build makes it; files listed in `from` are taken from another folder (a deployment half done).
+function buildOf(mark, from = {}) {
+  const folder = mkdtempSync(join(tmpdir(), `gravola-build-${mark}-`));
+  cpSync(siteDir, folder, { recursive: true });
+  appendFileSync(join(folder, 'page.js'), `\nwindow.gravolaPageBuild = '${mark}';\n`);
+  appendFileSync(join(folder, 'gravola.js'), `\nwindow.gravolaProgramBuild = '${mark}';\n`);
+  execFileSync('cmake', [`-DSITE_DIR=${folder}`, `-DTEMPLATE=${source}/platform/backends/web/service_worker.js`,
+    `-DFILES=${keptFiles.join(',')}`, '-P', `${source}/cmake/web/service_worker.cmake`]);
+  for (const [name, other] of Object.entries(from)) cpSync(join(other, name), join(folder, name));
+  return folder;
+}
+
+// Waits until the page's worker is active and has its files.
+const offlineReady = (page) => page.evaluate(async () => {
+  const registration = await navigator.serviceWorker.ready;
+  while (registration.active.state !== 'activated') await new Promise((resolve) => setTimeout(resolve, 20));
+  return (await caches.keys()).filter((name) => name.startsWith('gravola-'));
+});
+
+const builds = (page) => page.evaluate(() => [window.gravolaPageBuild, window.gravolaProgramBuild]);
+const keptCaches = (page) => page.evaluate(async () => (await caches.keys()).filter((name) => name.startsWith('gravola-')));
+
+// Every page of the context closed, as a player closes the tabs, and a moment for the worker to take over.
+async function closeAll(context) {
+  for (const page of context.pages()) await page.close();
+  await new Promise((resolve) => setTimeout(resolve, 500));
+}
+
+test('after the first visit the page plays with the server gone', async () => {
+  const server = await serveSite();
+  const context = await launchPersistent(mkdtempSync(join(tmpdir(), 'gravola-offline-')));
+  try {
+    const page = await openGame(context, server.origin);
+    assert.equal((await offlineReady(page)).length, 1, 'expected one kept build after the first visit');
+    server.closeAllConnections();
+    await new Promise((resolve) => server.close(resolve));
+    await openGame(context, server.origin, 1, page);
+    await press(page, 'Alt+G', 'n');
+    const before = await page.evaluate(() => window.gravolaTest.rowsPresented());
+    await advance(page, 2000);
+    assert.ok(await page.evaluate(() => window.gravolaTest.rowsPresented()) > before, 'expected the game to play offline');
+  } finally {
+    await context.close();
+    server.close();
+  }
+});
+
+test('a new build replaces the kept files whole, and a deployment half done is never kept', async () => {
+  const [a, b] = [buildOf('A'), buildOf('B')];
+  const halfDone = buildOf('C', { 'gravola.wasm': b, 'page.js': b });
+  const server = await serveSite(a);
+  const context = await launchPersistent(mkdtempSync(join(tmpdir(), 'gravola-builds-')));
+  const visit = async () => {
+    const page = await openGame(context, server.origin);
+    await offlineReady(page);
+    return page;
+  };
+  try {
+    let page = await visit();
+    assert.deepEqual(await builds(page), ['A', 'A'], 'expected build A on the first visit');
+    const [keptA] = await keptCaches(page);
+
+    await closeAll(context);
+    server.dir = halfDone;
+    for (let visitCount = 0; visitCount < 2; ++visitCount) {
+      page = await visit();
+      assert.deepEqual(await builds(page), ['A', 'A'], 'expected build A kept while the server has mixed files');
+      await closeAll(context);
+    }
+
+    server.dir = b;
+    page = await visit();
+    assert.deepEqual(await builds(page), ['A', 'A'], 'expected the open visit to stay on build A throughout');
+    await page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      registration.update();
+      while (!registration.waiting) await new Promise((resolve) => setTimeout(resolve, 20));
+    });
+    await closeAll(context);
+    page = await visit();
+    assert.deepEqual(await builds(page), ['B', 'B'], 'expected build B once every page of A was closed');
+    const kept = await keptCaches(page);
+    assert.equal(kept.length, 1, `expected one kept build, got ${JSON.stringify(kept)}`);
+    assert.notEqual(kept[0], keptA, 'expected the kept files to be build B\'s');
+  } finally {
+    await context.close();
+    server.close();
+  }
+});

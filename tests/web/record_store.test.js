@@ -1,0 +1,186 @@
+// The record's store in the browser: it holds gravola.ini alone, and what earlier pages left beside it (copied cues,
+// a save's temporary file) is never read and is removed; a write IndexedDB refuses (a full store, an aborted
+// transaction) ends the save as a failed save does natively and never hangs the Name dialog; a stored record of any
+// bytes reads as the native reader reads the same file.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import {
+  useBrowser, launchPersistent, openGame, press, idle, titles, readRecord, dropToGameOver, recordName,
+} from './helpers.js';
+
+const browser = useBrowser();
+
+const storedRecord = (page) => page.evaluate(() => window.gravolaTest.storedRecord());
+
+// The keys of the record's database, and entries put there in the shape Emscripten's IDBFS gave them.
+const storedKeys = (page) => page.evaluate(() => new Promise((resolve, reject) => {
+  const opening = indexedDB.open('/record');
+  opening.onsuccess = () => {
+    const keys = opening.result.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+    keys.onsuccess = () => { opening.result.close(); resolve(keys.result.sort()); };
+    keys.onerror = reject;
+  };
+  opening.onerror = reject;
+}));
+const plantEntries = (page, entries) => page.evaluate((entries) => new Promise((resolve, reject) => {
+  const opening = indexedDB.open('/record');
+  opening.onsuccess = () => {
+    const transaction = opening.result.transaction('FILE_DATA', 'readwrite');
+    for (const [key, text] of Object.entries(entries)) {
+      transaction.objectStore('FILE_DATA').put(
+        { timestamp: new Date(), mode: 33206, contents: new TextEncoder().encode(text) }, key);
+    }
+    transaction.oncomplete = () => { opening.result.close(); resolve(); };
+    transaction.onabort = reject;
+  };
+  opening.onerror = reject;
+}), entries);
+
+test('the store holds gravola.ini alone: what an earlier page left beside it is never read and is removed', async () => {
+  const page = await openGame(browser.context, browser.server.origin);
+  await press(page, 'Alt+G', 'n');
+  await recordName(page, 'Kept');
+  const kept = await readRecord(page);
+  assert.deepEqual(await storedKeys(page), ['/record/gravola.ini'], 'expected no cue or temporary file stored');
+  await plantEntries(page, { '/record/gravola.ini.1f-0.tmp': '999999 Half	', '/record/dn.wav': 'RIFF' });
+  await openGame(browser.context, browser.server.origin, 1, page);
+  assert.equal(await readRecord(page), kept, 'expected the record, never the temporary file');
+  const folder = await page.evaluate(() => window.gravolaTest.folderEntries?.() ?? null);
+  assert.deepEqual(folder, ['aha.wav', 'dn.wav', 'down.wav', 'end.wav', 'gravola.ini'],
+    'expected no temporary file in the program\'s folder and the packed cues there');
+  assert.deepEqual(await storedKeys(page), ['/record/gravola.ini'], 'expected the leftovers removed at start');
+  await press(page, 'Alt+G', 'n');
+  await recordName(page, 'Again');
+  assert.match(await readRecord(page), /^[0-9]+ Again\t$/, 'expected the next save to work as before');
+});
+
+// Rejects when the promise has not settled within the time.
+const within = (promise, milliseconds, what) =>
+  Promise.race([promise, new Promise((_, reject) => setTimeout(() => reject(new Error(what)), milliseconds))]);
+
+// Ways IndexedDB refuses a write, made to happen in the page's next load. A full store lets the write's request
+// succeed and aborts the transaction at its commit with QuotaExceededError (Chromium's quota override of the
+// developer tools is not kept to for small writes, so the abort is made here in the same shape, in a browser
+// without IDBTransaction.commit, which would let no abort follow).
+const kRefusals = [
+  { name: 'a full store, the transaction aborted at its commit with QuotaExceededError', async apply(page) {
+    await page.addInitScript(() => {
+      delete IDBTransaction.prototype.commit;
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function(...args) {
+        const transaction = this.transaction;
+        const request = put.apply(this, args);
+        request.addEventListener('success', () => {
+          Object.defineProperty(transaction, 'error', { value: new DOMException('The quota has been exceeded.', 'QuotaExceededError') });
+          transaction.abort();
+        });
+        return request;
+      };
+    });
+  } },
+  { name: 'a transaction aborted as soon as its write is asked', async apply(page) {
+    await page.addInitScript(() => {
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function(...args) {
+        const request = put.apply(this, args);
+        this.transaction.abort();
+        return request;
+      };
+    });
+  } },
+];
+
+test('a write the store refuses never hangs the Name dialog, keeps the stored record and is said once', async () => {
+  for (const refusal of kRefusals) {
+    const context = await launchPersistent(mkdtempSync(join(tmpdir(), 'gravola-full-')));
+    try {
+      const page = await openGame(context, browser.server.origin);
+      const said = [];
+      const finishGame = async (name) => {
+        await press(page, 'Alt+G', 'n');
+        assert.ok(await dropToGameOver(page), `${refusal.name}: expected the game to end`);
+        await press(page, 'Tab');
+        await page.keyboard.type(name);
+        await idle(page);
+        await within(press(page, 'Enter'), 10000, `${refusal.name}: the Name dialog hung after Enter`);
+      };
+      await finishGame('First');
+      const kept = await readRecord(page);
+      assert.match(kept ?? '', /^[0-9]+ First\t$/, `${refusal.name}: expected the first record stored`);
+
+      await refusal.apply(page);
+      page.on('console', (message) => { if (/will not be kept/.test(message.text())) said.push(message.text()); });
+      await openGame(context, browser.server.origin, 1, page);
+      for (const name of ['Second', 'Third']) {
+        await finishGame(name);
+        assert.deepEqual(await titles(page), ['GRAVOLA v 1.01'], `${refusal.name}: expected the game to go on`);
+        assert.equal(await storedRecord(page), kept, `${refusal.name}: expected the stored record as it was`);
+        assert.match(await readRecord(page) ?? '', new RegExp(`^[0-9]+ ${name}\t$`),
+          `${refusal.name}: expected the record kept for the visit`);
+      }
+      assert.equal(said.length, 1, `${refusal.name}: expected one console line, got ${JSON.stringify(said)}`);
+      assert.match(await page.locator('#notice').innerText(), /could not store the best score/,
+        `${refusal.name}: expected the page to say so`);
+    } finally {
+      await context.close();
+    }
+  }
+});
+
+// Deterministic bytes of every value, as a damaged file has.
+function noise(length) {
+  const bytes = Buffer.alloc(length);
+  let state = 12345;
+  for (let index = 0; index < length; ++index) {
+    state = (Math.imul(state, 1103515245) + 12345) >>> 0;
+    bytes[index] = state >>> 24;
+  }
+  return bytes;
+}
+
+const kStoredRecords = [
+  { name: 'random bytes', bytes: noise(4096) },
+  { name: 'random bytes after a score', bytes: Buffer.concat([Buffer.from('42 '), noise(300)]) },
+  { name: '10 MB', bytes: Buffer.concat([Buffer.from('7 Big '), Buffer.alloc(10 << 20, 'x')]) },
+  { name: 'CR LF line ends', bytes: Buffer.from('120 Bob\r\n') },
+  { name: 'a 10,000-digit score', bytes: Buffer.from(`${'9'.repeat(10000)} Long\t`) },
+  { name: 'a name with a zero and a byte 26', bytes: Buffer.from('5 A\0B\x1aC\t', 'latin1') },
+  { name: 'no score', bytes: Buffer.from('Bob\t') },
+];
+
+// What the native reader makes of the bytes as gravola.ini: { record, score, name } with the name's bytes in hex.
+function nativeReading(bytes) {
+  const tool = process.env.GRAVOLA_READ_RECORD ??
+    new URL('../../build/native/tests/web/gravola_read_record', import.meta.url).pathname;
+  const folder = mkdtempSync(join(tmpdir(), 'gravola-read-'));
+  writeFileSync(join(folder, 'gravola.ini'), bytes);
+  const [record, score, name] = execFileSync(tool, { cwd: folder }).toString().trim().split(' ');
+  return { record: record === '1', score: Number(score), name };
+}
+
+test('a stored record of any bytes reaches the program unchanged and reads as the native reader reads it', async () => {
+  for (const c of kStoredRecords) {
+    let page = await openGame(browser.context, browser.server.origin);
+    await page.evaluate((base64) => window.gravolaTest.plantStoredRecord(base64), c.bytes.toString('base64'));
+    page = await openGame(browser.context, browser.server.origin, 1, page);
+    const digest = await page.evaluate(async () => {
+      const bytes = window.Module.record.readLocal();
+      return Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', bytes)),
+                        (byte) => byte.toString(16).padStart(2, '0')).join('');
+    });
+    assert.equal(digest, createHash('sha256').update(c.bytes).digest('hex'), `${c.name}: expected the same bytes in the folder`);
+    const reading = await page.evaluate(() => {
+      const read = window.gravolaTest.readThroughProgram();
+      return { record: read.record, score: read.score,
+               name: read.name.map((byte) => byte.toString(16).padStart(2, '0')).join('') };
+    });
+    assert.deepEqual(reading, nativeReading(c.bytes), `${c.name}: expected the page to read as the native reader`);
+    await press(page, 'Alt+G', 'n');
+    assert.ok(await dropToGameOver(page), `${c.name}: expected a game to play to its end over the record`);
+  }
+});
