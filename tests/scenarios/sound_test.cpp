@@ -115,6 +115,8 @@ TEST_F(SoundTest, EveryCueIsHeardWholeAndTheDeviceRestsWhenNothingPlays) {
     // The start cue plays, then the device closes, and with it SDL's audio thread.
     EXPECT_TRUE(WaitUntil([&] { return !HasAudioThread(program.pid); }, 10))
         << "the audio device was still open 10 s after the start cue";
+    // The sound server tells the program's client library that the stream went; once that is taken, all rests.
+    Settle(0.5);
     const std::map<std::string, long> before = ThreadSwitches(program.pid);
     Settle(2);
     for (const auto& [thread, count] : ThreadSwitches(program.pid)) {

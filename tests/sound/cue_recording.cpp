@@ -14,6 +14,7 @@ namespace {
 constexpr int kAudible = 64;            // of 32768: below it a sample counts as silence
 constexpr double kPartingSeconds = 0.02;  // silence this long parts two sounds; our cues' longest inner gap is 5 ms
 constexpr double kAlignSeconds = 0.002;   // how far a sound's start may be off its cue's, for a device's resampler
+constexpr double kRecordingStartSeconds = 0.05;  // a sound starting within it may have begun before the recording
 
 bool Audible(std::int16_t sample) { return std::abs(static_cast<int>(sample)) > kAudible; }
 
@@ -196,10 +197,8 @@ std::vector<HeardSound> HearSounds(const Mono& recording, const std::vector<Cue>
             if (Audible(samples[static_cast<std::size_t>(index)])) last = index, quiet = 0;
             else ++quiet;
         }
-        // A sound already going when the recording began was heard only in part, by the recorder's fault.
-        const long window = static_cast<long>(kWindowSeconds * recording.rate);
-        if (first < window) continue;
         // The stretch may hold several cues, each cut by the next: heard one after another.
+        const long window = static_cast<long>(kWindowSeconds * recording.rate);
         for (long from = first; from <= last;) {
             HeardSound best;
             Match bestMatch;
@@ -227,6 +226,10 @@ std::vector<HeardSound> HearSounds(const Mono& recording, const std::vector<Cue>
             from = std::max(from + 1, next);
         }
     }
+    // A sound already going when the recording began was heard only in part, by the recorder's fault: one that
+    // starts so early and is not a cue's whole is left out.
+    if (!found.empty() && found.front().at < kRecordingStartSeconds && !FaultOf(found.front()).empty())
+        found.erase(found.begin());
     return found;
 }
 
