@@ -151,8 +151,9 @@ test('a rotation and a resize in the middle of a game keep the windows on the pa
         assert.deepEqual(await misplaced(page), [], `expected the windows in place ${what}`);
         scales.push(await scaleOfMain());
       }
-      assert.deepEqual([standing, ...scales], [5, 2, 5, 3, 6],
-        'expected the scale to follow each size: 5 standing (pad below), 2 lying down, 3 at 640x480, 6 at 1400x1000');
+      // Standing up, the page's bar (the record's buttons) above the desktop and the pad below it leave room for 4.
+      assert.deepEqual([standing, ...scales], [4, 2, 4, 3, 6],
+        'expected the scale to follow each size: 4 standing (bar above, pad below), 2 lying down, 3 at 640x480, 6 at 1400x1000');
 
       // About open during a rotation stays on the page.
       await tapAt(page, kMain, ...kAboutItem);

@@ -175,5 +175,19 @@ recordFile.addEventListener('change', function() {
   if (recordFile.files.length) loadRecord(recordFile.files[0]);
   recordFile.value = '';
 });
+// A page standing up (a phone, a tablet) has no room beside the main window: there the desktop starts below the
+// page's bar, however tall its lines make it. Lying down, the window stands in the middle with room on either side,
+// and the bar keeps to the corners above the desktop, which keeps all its height.
+function keepDesktopBelowBar() {
+  var bar = document.getElementById('bar');
+  var desktop = document.getElementById('desktop');
+  var standing = window.matchMedia ? window.matchMedia('(orientation: portrait)') : null;
+  var follow = function() { desktop.style.top = (standing && standing.matches ? bar.offsetHeight : 0) + 'px'; };
+  if (window.ResizeObserver) new ResizeObserver(follow).observe(bar);
+  if (standing) standing.addEventListener('change', follow);
+  follow();
+}
+
+keepDesktopBelowBar();
 showHintOnFirstVisit();
 start();
