@@ -330,6 +330,9 @@ bool BackendStart() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // A Windows program does not hold off the screen saver.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Read before the Wayland check below may put SDL's other drivers in its place.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const std::string driversAsked = asked != nullptr ? asked : "";
     bool nothingButWayland = false;
     const char* waylandPassedOver = PassOverAnUnfitWayland(&nothingButWayland);
     if (nothingButWayland) {
@@ -339,6 +342,18 @@ bool BackendStart() {
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "gravola: no display: %s%s%s\n", SDL_GetError(),
+                     waylandPassedOver != nullptr ? "; Wayland passed over: " : "",
+                     waylandPassedOver != nullptr ? waylandPassedOver : "");
+        return false;
+    }
+    // Where no display answered SDL comes up drawing off screen, and the program would run unseen until killed.
+    if (FellBackToAnUnseenDriver(SDL_GetCurrentVideoDriver(), driversAsked)) {
+        const bool displayNamed = SDL_getenv("DISPLAY") != nullptr && *SDL_getenv("DISPLAY") != '\0';
+        const bool waylandNamed = SDL_getenv("WAYLAND_DISPLAY") != nullptr && *SDL_getenv("WAYLAND_DISPLAY") != '\0';
+        SDL_Quit();
+        std::fprintf(stderr, "gravola: no display (%s%s%s): start it from a desktop session\n",
+                     displayNamed || waylandNamed ? "no desktop answered at DISPLAY or WAYLAND_DISPLAY"
+                                                  : "neither DISPLAY nor WAYLAND_DISPLAY is set",
                      waylandPassedOver != nullptr ? "; Wayland passed over: " : "",
                      waylandPassedOver != nullptr ? waylandPassedOver : "");
         return false;
