@@ -1,6 +1,8 @@
-// Measures the native gravola and gravola.exe under Wine on one X server: start-up to the first picture, CPU, memory.
+// Measures the native gravola and gravola.exe under Wine on one X server: start-up to the first picture, CPU, memory;
+// and the native program beside the floor, a minimal SDL2 program of the same window size.
 //
-//   gravola_measure --native PROGRAM --wine-exe EXE --sounds DIR [--starts N] [--seconds S] [--sound-server ADDRESS]
+//   gravola_measure --native PROGRAM --wine-exe EXE --sounds DIR [--floor PROGRAM] [--starts N] [--seconds S]
+//                   [--sound-server ADDRESS]
 //   (with a PulseAudio server's address, the native program is measured once more playing through it)
 //
 // Runs inside a Wine session (DISPLAY and WINEPREFIX set, the prefix booted and reporting a 9x version).
@@ -39,12 +41,16 @@ constexpr int kClientWidth = 194;
 constexpr int kClientHeight = 406;
 
 struct Options {
-    std::string native, wineExe, sounds, soundServer;
+    std::string native, wineExe, sounds, soundServer, floor;
     int starts = 5;
     double seconds = 30;
 };
 
-enum class Kind { kNative, kNativeWithSound, kWineServerUp, kWineCold };
+enum class Kind { kNative, kNativeWithSound, kWineServerUp, kWineCold, kFloor };
+
+constexpr const char* kFloorTitle = "gravola floor";
+
+const char* TitleOf(Kind kind) { return kind == Kind::kFloor ? kFloorTitle : kMainTitle; }
 
 struct Launch {
     Kind kind;
@@ -86,7 +92,9 @@ Launch Start(Kind kind, const Options& options) {
             setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
             setenv("PULSE_SERVER", options.soundServer.c_str(), 1);
         }
-        if (kind == Kind::kNative || kind == Kind::kNativeWithSound) {
+        if (kind == Kind::kFloor) {
+            execl(options.floor.c_str(), "gravola_floor", static_cast<char*>(nullptr));
+        } else if (kind == Kind::kNative || kind == Kind::kNativeWithSound) {
             execl(options.native.c_str(), "gravola", static_cast<char*>(nullptr));
         } else {
             execlp("wine", "wine", options.wineExe.c_str(), static_cast<char*>(nullptr));
@@ -123,9 +131,15 @@ void Stop(Launch& launch) {
     fs::remove_all(launch.workDir, ignored);
 }
 
-// Where the client area lies once the first picture is up: the well's frame marks its top-left corner.
-bool FindClientOrigin(Point* origin, double seconds) {
+// Where the client area lies once the first picture is up: the well's frame marks its top-left corner; the floor's
+// picture fills its window.
+bool FindClientOrigin(Kind kind, Point* origin, double seconds) {
     return WaitUntil([&] {
+        if (kind == Kind::kFloor) {
+            std::optional<Rect> window = WindowRectByTitle(kFloorTitle);
+            if (window) *origin = {window->left, window->top};
+            return window.has_value();
+        }
         std::optional<Point> found = FindWellOrigin(TakeScreenshot());
         if (found) *origin = *found;
         return found.has_value();
@@ -146,7 +160,7 @@ double TimeToFirstPicture(Kind kind, const Options& options, Point origin) {
         Sample sample{SecondsSince(start), ClientDigest(origin)};
         if (samples.empty() || samples.back().digest != sample.digest) steadySince = sample.at;
         samples.push_back(sample);
-        if (FindWindowByTitle(kMainTitle) && sample.at - steadySince > 1.5) break;
+        if (FindWindowByTitle(TitleOf(kind)) && sample.at - steadySince > 1.5) break;
         Sleep(0.001);
     }
     Stop(launch);
@@ -191,7 +205,7 @@ pid_t ParentOf(pid_t pid) {
 std::vector<pid_t> ProgramProcesses(const Launch& launch) {
     std::vector<pid_t> found;
     const std::vector<pid_t> pids = AllPids();
-    if (launch.kind == Kind::kNative || launch.kind == Kind::kNativeWithSound) {
+    if (launch.kind == Kind::kNative || launch.kind == Kind::kNativeWithSound || launch.kind == Kind::kFloor) {
         std::set<pid_t> family = {launch.pid};
         for (bool grew = true; grew;) {
             grew = false;
@@ -340,7 +354,7 @@ Figures Measure(Kind kind, const Options& options, bool withUsage) {
     Point origin{0, 0};
     {
         Launch warmUp = Start(kind, options);
-        const bool shown = FindClientOrigin(&origin, 60);
+        const bool shown = FindClientOrigin(kind, &origin, 60);
         Sleep(1);
         Stop(warmUp);
         if (!shown) {
@@ -353,13 +367,18 @@ Figures Measure(Kind kind, const Options& options, bool withUsage) {
     if (!withUsage) return figures;
 
     Launch launch = Start(kind, options);
-    if (!FindClientOrigin(&origin, 60)) {
+    if (!FindClientOrigin(kind, &origin, 60)) {
         Stop(launch);
         figures.failure = "the game window did not come back";
         return figures;
     }
     Sleep(3);  // past the start-up and the start cue, whose audio device rests a second after it, to the idle program
     figures.idle = MeasureWindow(launch, options.seconds, [](int) {});
+    if (kind == Kind::kFloor) {  // it has no game to play
+        for (pid_t pid : ProgramProcesses(launch)) figures.peakHwmKilobytes += StatusKilobytes(pid, "VmHWM:");
+        Stop(launch);
+        return figures;
+    }
 
     if (std::optional<unsigned long> window = FindWindowByTitle(kMainTitle)) FocusWindow(*window);
     TapWithModifier("Alt_L", "g");
@@ -383,6 +402,7 @@ bool ParseOptions(int argc, char** argv, Options* options) {
         else if (name == "--starts") options->starts = std::max(1, std::atoi(value.c_str()));
         else if (name == "--seconds") options->seconds = std::max(1.0, std::atof(value.c_str()));
         else if (name == "--sound-server") options->soundServer = value;
+        else if (name == "--floor") options->floor = value;
         else return false;
     }
     return !options->native.empty() && !options->wineExe.empty() && !options->sounds.empty();
@@ -416,8 +436,8 @@ std::string Ratio(double native, double wine) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: %s --native PROGRAM --wine-exe EXE --sounds DIR [--starts N] [--seconds S] "
-                     "[--sound-server ADDRESS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s --native PROGRAM --wine-exe EXE --sounds DIR [--floor PROGRAM] [--starts N] "
+                     "[--seconds S] [--sound-server ADDRESS]\n", argv[0]);
         return 2;
     }
     if (!ConnectToDisplay() || !(grabDisplay = XOpenDisplay(nullptr))) {
@@ -446,16 +466,19 @@ int main(int argc, char** argv) {
     std::printf("Measuring gravola.exe under Wine, each start booting its wineserver...\n");
     std::fflush(stdout);
     const Figures wineCold = Measure(Kind::kWineCold, options, false);
+    if (!options.floor.empty()) std::printf("Measuring the floor, a minimal SDL2 program of the same window size...\n");
+    std::fflush(stdout);
+    const Figures floor = options.floor.empty() ? Figures{} : Measure(Kind::kFloor, options, true);
 
-    for (const Figures* figures : {&native, &withSound, &wine, &wineCold})
+    for (const Figures* figures : {&native, &withSound, &wine, &wineCold, &floor})
         if (!figures->failure.empty()) std::printf("failed: %s\n", figures->failure.c_str());
     auto each = [](const Figures& figures) {
         std::string text;
         for (double seconds : figures.firstPictures) text += Fixed(1000 * seconds, " %.0f");
         return text;
     };
-    std::printf("\nfirst-picture times of each start (ms): native%s; Wine, server up%s; Wine, cold%s\n",
-                each(native).c_str(), each(wine).c_str(), each(wineCold).c_str());
+    std::printf("\nfirst-picture times of each start (ms): native%s; Wine, server up%s; Wine, cold%s; floor%s\n",
+                each(native).c_str(), each(wine).c_str(), each(wineCold).c_str(), each(floor).c_str());
     std::printf("Wine processes counted: ");
     for (const std::string& name : wine.playing.names) std::printf("%s ", name.c_str());
     std::printf("\n");
@@ -508,6 +531,27 @@ int main(int argc, char** argv) {
                  Fixed(withSound.playing.wakeUpsPerSecond, "%.1f"),
                  Ratio(withSound.playing.wakeUpsPerSecond, native.playing.wakeUpsPerSecond));
     }
-    return native.failure.empty() && withSound.failure.empty() && wine.failure.empty() && wineCold.failure.empty()
+    if (!options.floor.empty()) {
+        std::printf("\nThe native program beside the floor, a minimal SDL2 program of the same window size showing "
+                    "one frame as the backend does, with the 18.2 Hz tick (no sound device):\n\n");
+        PrintRow("measure", "native", "floor", "native/floor");
+        std::printf("|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(14, '-').c_str(),
+                    std::string(14, '-').c_str(), std::string(12, '-').c_str());
+        const double floorStart = floor.firstPictures.empty() ? 0 : Median(floor.firstPictures);
+        PrintRow(("first picture, ms, median of " + std::to_string(options.starts)).c_str(), Milliseconds(native),
+                 Milliseconds(floor), Ratio(nativeStart, floorStart));
+        PrintRow("CPU idle before New, % of a core", Fixed(native.idle.programCpuPercent, "%.2f"),
+                 Fixed(floor.idle.programCpuPercent, "%.2f"),
+                 Ratio(native.idle.programCpuPercent, floor.idle.programCpuPercent));
+        PrintRow("wake-ups a second idle before New, all threads", Fixed(native.idle.wakeUpsPerSecond, "%.1f"),
+                 Fixed(floor.idle.wakeUpsPerSecond, "%.1f"),
+                 Ratio(native.idle.wakeUpsPerSecond, floor.idle.wakeUpsPerSecond));
+        PrintRow("peak memory, MB, sum of VmHWM", Megabytes(native.peakHwmKilobytes), Megabytes(floor.peakHwmKilobytes),
+                 Ratio(static_cast<double>(native.peakHwmKilobytes), static_cast<double>(floor.peakHwmKilobytes)));
+        PrintRow("peak memory, MB, sampled sum of PSS", Megabytes(nativePss), Megabytes(floor.idle.peakPssKilobytes),
+                 Ratio(static_cast<double>(nativePss), static_cast<double>(floor.idle.peakPssKilobytes)));
+    }
+    return native.failure.empty() && withSound.failure.empty() && wine.failure.empty() && wineCold.failure.empty() &&
+                   floor.failure.empty()
                ? 0 : 1;
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds in release mode and measures, on one X server, the native gravola against gravola.exe under Wine: the first
 # picture, CPU idle and playing, peak memory, wake-ups; the native program and the page once more with a sound
-# device (a private PulseAudio null sink); then the cost of one paint on the headless backend; then how soon the
+# device (a private PulseAudio null sink); the native program beside the floor, a minimal SDL2 program of the same
+# window size with the same 18.2 Hz tick, as ratios that read the same on any machine; then the cost of one paint
+# on the headless backend, and of the SDL present at each scale beside a memcpy of its bytes; then how soon the
 # native program answers after a flood of keys, on a private Xvfb; then the page in headless Chromium (bytes to
 # transfer, first picture, CPU, a tick). No test: figures.
 #
@@ -17,7 +19,8 @@ jobs=$((cores < 4 ? cores : 4))
 
 echo "== Building the native program and the benchmarks (release)"
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DGRAVOLA_BENCH=ON >/dev/null
-cmake --build build/bench -j"$jobs" --target gravola gravola_assets paint_bench gravola_measure gravola_flood
+cmake --build build/bench -j"$jobs" --target gravola gravola_assets paint_bench gravola_measure gravola_flood \
+    present_bench gravola_floor
 echo "== Building gravola.exe (release)"
 cmake -S . -B build/bench-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
     -DGRAVOLA_HOST_BUILD="$source_dir/build/bench" >/dev/null
@@ -40,10 +43,24 @@ echo "== Start-up, CPU and memory on one Xvfb, gravola.exe in a booted prefix re
 GRAVOLA_SESSION_WINDOWS_VERSION=win98 bash tests/wine/session.sh \
     build/bench/bench/gravola_measure --native "$source_dir/build/bench/gravola" \
     --wine-exe "$source_dir/build/bench-windows/shell/gravola.exe" --sounds "$source_dir/build/bench/assets" \
-    --sound-server "$sound_server" "$@"
+    --floor "$source_dir/build/bench/bench/gravola_floor" --sound-server "$sound_server" "$@"
 
 echo "== One paint of the game window and the frame it hands over, on the headless backend"
 build/bench/bench/paint_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+
+echo "== The SDL present's copy of the game window's frame at each scale, beside a memcpy of the scaled frame's bytes"
+build/bench/bench/present_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true \
+    --benchmark_format=csv 2>/dev/null | awk -F, '
+    $1 ~ /_median"?$/ {
+        name = $1; gsub(/"/, "", name); split(name, part, "/"); scale = part[2]; sub(/_median/, "", scale)
+        if (part[1] == "BM_PresentCopy") present[scale] = $3; else copy[scale] = $3
+    }
+    END {
+        print "| scale | present, us (median of 10) | memcpy of the scaled frame, us | present/memcpy |"
+        print "|---|---|---|---|"
+        for (scale = 1; scale <= 4; scale++)
+            printf "| %d | %.1f | %.1f | %.2f |\n", scale, present[scale], copy[scale], present[scale] / copy[scale]
+    }'
 
 echo "== A flood of XTest key presses on the native program, on a private Xvfb"
 build/bench/bench/gravola_flood --native build/bench/gravola --sounds build/bench/assets --keys 30000,100000

@@ -211,6 +211,44 @@ TEST(SdlScale, MapsScreenPixelsBackToTheSurfacePixelUnderThem) {
     }
 }
 
+TEST(SdlScale, CopiesEachFramePixelAsASquareIntoWhatTheTargetHolds) {
+    struct Case {
+        const char* name;
+        int scale, columns, rows;  // of the target, at most the scaled frame
+    };
+    constexpr int kWidth = 7, kHeight = 5;
+    const Case cases[] = {
+        {"scale 1, whole", 1, 7, 5},       {"scale 2, whole", 2, 14, 10},      {"scale 3, whole", 3, 21, 15},
+        {"scale 4, whole", 4, 28, 20},     {"scale 5, whole", 5, 35, 25},      {"scale 1, cut short", 1, 4, 3},
+        {"scale 3, cut inside a square", 3, 20, 13}, {"scale 4, one pixel", 4, 1, 1},
+        {"scale 2, nothing", 2, 0, 0},
+    };
+    std::vector<std::uint32_t> frame;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) frame.push_back(0x10000u * static_cast<std::uint32_t>(y + 1) + static_cast<std::uint32_t>(x + 1));
+    constexpr std::uint32_t kUntouched = 0xDEADBEEF;
+    for (const Case& test : cases) {
+        // Rows wider than the picture, as a window surface's pitch may be, and a row below it.
+        const int pitchPixels = kWidth * test.scale + 3;
+        std::vector<std::uint32_t> target(static_cast<std::size_t>(pitchPixels * (kHeight * test.scale + 1)), kUntouched);
+        ScaleFrameInto(frame.data(), kWidth, test.scale, target.data(), pitchPixels * 4, test.columns, test.rows);
+        int wrong = 0;
+        for (int row = 0; row <= kHeight * test.scale; ++row) {
+            for (int column = 0; column < pitchPixels; ++column) {
+                const bool drawn = row < test.rows && column < test.columns;
+                const std::uint32_t expected =
+                    drawn ? frame[static_cast<std::size_t>(row / test.scale * kWidth + column / test.scale)] : kUntouched;
+                const std::uint32_t got = target[static_cast<std::size_t>(row * pitchPixels + column)];
+                if (got != expected && wrong++ < 3) {
+                    ADD_FAILURE() << test.name << ": pixel " << column << "," << row << ": expected " << std::hex
+                                  << expected << ", got " << got;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << test.name << ": pixels that differ";
+    }
+}
+
 // ---- Sound conversion ----
 
 std::vector<std::int16_t> Constant(std::size_t count, std::int16_t value) { return std::vector<std::int16_t>(count, value); }

@@ -1,5 +1,5 @@
 // Keeping SDL off an unfit Wayland compositor: the driver lists SDL is left with, and what the probe makes of a
-// compositor offering a chosen few globals.
+// compositor offering a chosen few globals; and which drivers SDL came up on count as showing nothing.
 #include "sdl/sdl_video_driver.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +33,34 @@ TEST(VideoDriverList, WaylandIsTakenOutAsSdlMatchesItAndTheRestKeepTheirOrder) {
     for (const Case& c : cases) {
         EXPECT_EQ(VideoDriversNameWayland(c.drivers), c.namesWayland) << "drivers \"" << c.drivers << "\"";
         EXPECT_EQ(VideoDriversWithoutWayland(c.drivers), c.without) << "drivers \"" << c.drivers << "\"";
+    }
+}
+
+TEST(VideoDriverList, OnlyADriverShowingNothingThatThePlayerDidNotNameIsAFallBack) {
+    struct Case {
+        const char* chosen;
+        const char* asked;  // SDL_VIDEODRIVER, "" when unset
+        bool fellBack;
+    };
+    const Case cases[] = {
+        {"offscreen", "", true},
+        {"dummy", "", true},
+        {"evdev", "", true},
+        {"offscreen", "x11,wayland", true},
+        {"offscreen", "offscreen", false},
+        {"offscreen", "x11,OFFSCREEN", false},
+        {"dummy", "dummy", false},
+        {"offscreen", "dummy", true},
+        // SDL matches whole entries: " offscreen" never chose it.
+        {"offscreen", " offscreen", true},
+        {"x11", "", false},
+        {"wayland", "", false},
+        {"KMSDRM", "", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FellBackToAnUnseenDriver(c.chosen, c.asked), c.fellBack)
+            << "chosen " << c.chosen << ", SDL_VIDEODRIVER \"" << c.asked << "\": expected "
+            << (c.fellBack ? "a fall-back" : "the player's choice or a display");
     }
 }
 

@@ -1,5 +1,7 @@
-# Fails unless EXE is a 32-bit i386 GUI program importing only the system DLLs the game needs, and carrying
-# the game's icon rather than the PLACEHOLDER_ICON of a build without the host's.
+# Fails unless EXE is a 32-bit i386 GUI program importing only the system DLLs the game needs, carrying the game's
+# icon rather than the PLACEHOLDER_ICON of a build without the host's, small once stripped (a C-style Win32 program
+# linking nothing of libstdc++), and built from OBJECTS (|-separated) that use no std::string, exceptions or heap.
+set(stripped_size_limit 65536)
 set(allowed_dlls GDI32.DLL KERNEL32.DLL MSVCRT.DLL USER32.DLL WINMM.DLL)
 
 execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
@@ -43,7 +45,40 @@ if(placeholder_at GREATER_EQUAL 0 AND placeholder_nibble EQUAL 0)
                            "configure with GRAVOLA_HOST_BUILD set to a native build that made its gravola_assets\n")
 endif()
 
+# Stripped here as well, so that the figure holds whatever the link's own options are.
+set(stripped ${EXE}.stripped-for-size)
+execute_process(COMMAND ${STRIP} -o ${stripped} ${EXE} RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "${STRIP} -o ${stripped} ${EXE} failed")
+endif()
+file(SIZE ${stripped} stripped_size)
+file(REMOVE ${stripped})
+if(NOT stripped_size LESS stripped_size_limit)
+    string(APPEND problems "expected under ${stripped_size_limit} bytes stripped, got ${stripped_size}\n")
+endif()
+
+# std::string's code, the unwinder and the heap each bring a share of libstdc++ and the runtime with them.
+string(REPLACE "|" ";" objects "${OBJECTS}")
+set(forbidden "std::__cxx11|basic_string|__cxa_|__gxx_personality|_Unwind_|operator new|operator delete")
+string(APPEND forbidden "|(^| )_*(malloc|calloc|realloc|free|strdup)$")
+foreach(object IN LISTS objects)
+    execute_process(COMMAND ${NM} -C ${object} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "${NM} -C ${object} failed")
+    endif()
+    string(REPLACE "\n" ";" symbol_lines "${symbols}")
+    foreach(line IN LISTS symbol_lines)
+        string(REGEX REPLACE "^[0-9a-fA-F ]* [A-Za-z] " "" name "${line}")
+        if(name MATCHES "${forbidden}")
+            get_filename_component(object_name ${object} NAME)
+            string(APPEND problems "${object_name} uses ${name}\n")
+        endif()
+    endforeach()
+endforeach()
+
 if(problems)
     message(FATAL_ERROR "${EXE}:\n${problems}")
 endif()
-message(STATUS "${EXE}: PE32 i386 GUI, imports ${imported_dlls}")
+list(LENGTH objects object_count)
+message(STATUS "${EXE}: PE32 i386 GUI, imports ${imported_dlls}, ${stripped_size} bytes stripped; "
+               "${object_count} objects without std::string, exceptions or heap")

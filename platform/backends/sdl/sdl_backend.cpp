@@ -31,9 +31,10 @@ struct SdlSurface {
     Uint32 windowId;
     SurfaceFrame desktopFrame;
     bool enabled;
-    // The last frame presented, shown again whenever the desktop has lost the window's pixels.
-    std::vector<std::uint32_t> frame;
-    int frameWidth, frameHeight;
+    int frameWidth, frameHeight;  // of the last frame presented
+    // The window's own surface while it holds the whole last frame, to show again whenever the desktop has lost
+    // the window's pixels; null once SDL may have made it anew, when the layer's present on the exposure redraws.
+    SDL_Surface* pictureOn;
 };
 
 struct SdlBackend {
@@ -81,29 +82,10 @@ int SurfaceOfWindow(Uint32 windowId) {
     return -1;
 }
 
-// Copies the frame, each pixel as a scale x scale square, into rows of 32-bit pixels.
-void ScaleFrameInto(const SdlSurface& surface, int scale, std::uint32_t* target, int targetPitch, int columns,
-                    int rows) {
-    for (int row = 0; row < rows; ++row) {
-        auto* line = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(target) +
-                                                      static_cast<std::ptrdiff_t>(row) * targetPitch);
-        if (row % scale != 0) {
-            std::memcpy(line, reinterpret_cast<std::uint8_t*>(line) - targetPitch,
-                        static_cast<std::size_t>(columns) * sizeof(std::uint32_t));
-            continue;
-        }
-        const std::uint32_t* source =
-            surface.frame.data() + static_cast<std::ptrdiff_t>(row / scale) * surface.frameWidth;
-        for (int column = 0; column < columns; ++column) {
-            line[column] = source[column / scale];
-        }
-    }
-}
-
-void ShowFrame(SdlSurface& surface) {
-    if (surface.frame.empty()) {
-        return;
-    }
+// Draws a frame straight from the layer's pixels into the window's surface, scaled; a surface of another pixel
+// format than the layer's takes it through one converted copy.
+void ShowFrame(SdlSurface& surface, const std::uint32_t* pixels) {
+    surface.pictureOn = nullptr;
     const int scale = CurrentScale();
     const int width = surface.frameWidth * scale;
     const int height = surface.frameHeight * scale;
@@ -124,11 +106,12 @@ void ShowFrame(SdlSurface& surface) {
         return;
     }
     if (target->format->format == SDL_PIXELFORMAT_RGB888 || target->format->format == SDL_PIXELFORMAT_ARGB8888) {
-        ScaleFrameInto(surface, scale, static_cast<std::uint32_t*>(target->pixels), target->pitch, columns, rows);
+        ScaleFrameInto(pixels, surface.frameWidth, scale, static_cast<std::uint32_t*>(target->pixels), target->pitch,
+                       columns, rows);
     } else {
         backend.scaledFrame.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
         const int pitch = columns * static_cast<int>(sizeof(std::uint32_t));
-        ScaleFrameInto(surface, scale, backend.scaledFrame.data(), pitch, columns, rows);
+        ScaleFrameInto(pixels, surface.frameWidth, scale, backend.scaledFrame.data(), pitch, columns, rows);
         SDL_ConvertPixels(columns, rows, SDL_PIXELFORMAT_RGB888, backend.scaledFrame.data(), pitch,
                           target->format->format, target->pixels, target->pitch);
     }
@@ -136,6 +119,16 @@ void ShowFrame(SdlSurface& surface) {
         SDL_UnlockSurface(target);
     }
     SDL_UpdateWindowSurface(surface.window);
+    if (columns == width && rows == height) {
+        surface.pictureOn = target;
+    }
+}
+
+// The window's surface still holds the last frame: putting it on the window again needs no copy.
+void ShowFrameAgain(SdlSurface& surface) {
+    if (surface.pictureOn != nullptr && SDL_GetWindowSurface(surface.window) == surface.pictureOn) {
+        SDL_UpdateWindowSurface(surface.window);
+    }
 }
 
 // Text to hand out as characters of their own, after the event being translated; characters that
@@ -234,9 +227,13 @@ bool TranslateWindowEvent(const SDL_WindowEvent& sdl, BackendEvent* event) {
         event->kind = BACKEND_FOCUS_LOST;
         return true;
     case SDL_WINDOWEVENT_EXPOSED:
-        ShowFrame(backend.surfaces[static_cast<std::size_t>(event->surface)]);
+        ShowFrameAgain(backend.surfaces[static_cast<std::size_t>(event->surface)]);
         event->kind = BACKEND_EXPOSED;
         return true;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // SDL makes the window's surface anew at its next use, and the old one's picture goes with it.
+        backend.surfaces[static_cast<std::size_t>(event->surface)].pictureOn = nullptr;
+        return false;
     default:
         return false;
     }
@@ -333,6 +330,9 @@ bool BackendStart() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // A Windows program does not hold off the screen saver.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Read before the Wayland check below may put SDL's other drivers in its place.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const std::string driversAsked = asked != nullptr ? asked : "";
     bool nothingButWayland = false;
     const char* waylandPassedOver = PassOverAnUnfitWayland(&nothingButWayland);
     if (nothingButWayland) {
@@ -342,6 +342,18 @@ bool BackendStart() {
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "gravola: no display: %s%s%s\n", SDL_GetError(),
+                     waylandPassedOver != nullptr ? "; Wayland passed over: " : "",
+                     waylandPassedOver != nullptr ? waylandPassedOver : "");
+        return false;
+    }
+    // Where no display answered SDL comes up drawing off screen, and the program would run unseen until killed.
+    if (FellBackToAnUnseenDriver(SDL_GetCurrentVideoDriver(), driversAsked)) {
+        const bool displayNamed = SDL_getenv("DISPLAY") != nullptr && *SDL_getenv("DISPLAY") != '\0';
+        const bool waylandNamed = SDL_getenv("WAYLAND_DISPLAY") != nullptr && *SDL_getenv("WAYLAND_DISPLAY") != '\0';
+        SDL_Quit();
+        std::fprintf(stderr, "gravola: no display (%s%s%s): start it from a desktop session\n",
+                     displayNamed || waylandNamed ? "no desktop answered at DISPLAY or WAYLAND_DISPLAY"
+                                                  : "neither DISPLAY nor WAYLAND_DISPLAY is set",
                      waylandPassedOver != nullptr ? "; Wayland passed over: " : "",
                      waylandPassedOver != nullptr ? waylandPassedOver : "");
         return false;
@@ -440,14 +452,14 @@ int BackendCreateSurface(int width, int height, int x, int y, const char* title,
     X11BoundInputQueue(window);
     SDL_Window* leader = MainWindow() != nullptr ? MainWindow() : window;
     X11DescribeFrame(window, owner != nullptr ? owner->window : nullptr, leader, frame);
-    backend.surfaces.push_back({window, SDL_GetWindowID(window), frame, true, {}, 0, 0});
+    backend.surfaces.push_back({window, SDL_GetWindowID(window), frame, true, 0, 0, nullptr});
     return static_cast<int>(backend.surfaces.size() - 1);
 }
 
 void BackendDestroySurface(int id) {
     if (SdlSurface* surface = FindSurface(id)) {
         SDL_DestroyWindow(surface->window);
-        *surface = {nullptr, 0, {}, false, {}, 0, 0};
+        *surface = {nullptr, 0, {}, false, 0, 0, nullptr};
     }
 }
 
@@ -518,10 +530,9 @@ void BackendPresentSurface(int id, const std::uint32_t* pixels, int width, int h
     if (surface == nullptr || width <= 0 || height <= 0) {
         return;
     }
-    surface->frame.assign(pixels, pixels + static_cast<std::ptrdiff_t>(width) * height);
     surface->frameWidth = width;
     surface->frameHeight = height;
-    ShowFrame(*surface);
+    ShowFrame(*surface, pixels);
 }
 
 void BackendWorkArea(int* width, int* height) {

@@ -1,4 +1,5 @@
-// Keeps SDL 2.26 off a Wayland compositor it would crash on, deciding before SDL_Init tries its drivers.
+// Keeps SDL 2.26 off a Wayland compositor it would crash on, deciding before SDL_Init tries its drivers, and off the
+// drivers that show nothing unless the player asked for one.
 #include "sdl_video_driver.h"
 
 #include <SDL.h>
@@ -11,18 +12,33 @@
 
 namespace {
 
-bool NamesWayland(std::string_view entry) {
-    constexpr std::string_view kWayland = "wayland";
-    if (entry.size() != kWayland.size()) {
+// An entry of a driver list names a driver as SDL 2.26 matches it: the whole entry, in any case.
+bool NamesDriver(std::string_view entry, std::string_view driver) {
+    if (entry.size() != driver.size()) {
         return false;
     }
     for (std::size_t i = 0; i < entry.size(); ++i) {
         const char c = entry[i];
-        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kWayland[i]) {
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != driver[i]) {
             return false;
         }
     }
     return true;
+}
+
+bool NamesWayland(std::string_view entry) { return NamesDriver(entry, "wayland"); }
+
+bool ListNames(std::string_view drivers, std::string_view driver) {
+    for (;;) {
+        const std::size_t comma = drivers.find(',');
+        if (NamesDriver(drivers.substr(0, comma), driver)) {
+            return true;
+        }
+        if (comma == std::string_view::npos) {
+            return false;
+        }
+        drivers.remove_prefix(comma + 1);
+    }
 }
 
 struct OfferedGlobals {
@@ -51,17 +67,15 @@ void WaylandLogToStderr(const char* format, va_list arguments) { std::vfprintf(s
 
 }  // namespace
 
-bool VideoDriversNameWayland(std::string_view drivers) {
-    for (;;) {
-        const std::size_t comma = drivers.find(',');
-        if (NamesWayland(drivers.substr(0, comma))) {
-            return true;
+bool VideoDriversNameWayland(std::string_view drivers) { return ListNames(drivers, "wayland"); }
+
+bool FellBackToAnUnseenDriver(std::string_view chosen, std::string_view asked) {
+    for (const std::string_view unseen : {"offscreen", "dummy", "evdev"}) {
+        if (NamesDriver(chosen, unseen)) {
+            return !ListNames(asked, unseen);
         }
-        if (comma == std::string_view::npos) {
-            return false;
-        }
-        drivers.remove_prefix(comma + 1);
     }
+    return false;
 }
 
 std::string VideoDriversWithoutWayland(std::string_view drivers) {

@@ -1,4 +1,5 @@
-// Keeps SDL 2.26 off a Wayland compositor it would crash on, deciding before SDL_Init tries its drivers.
+// Keeps SDL 2.26 off a Wayland compositor it would crash on, deciding before SDL_Init tries its drivers, and off the
+// drivers that show nothing unless the player asked for one.
 #pragma once
 
 #include <string>
@@ -19,3 +20,7 @@ const char* WaylandCompositorUnfitForSdl();
 // Before SDL_Init: where SDL would try Wayland and the compositor is unfit, sets SDL's driver list to the others.
 // Returns the reason Wayland was passed over, or nullptr; *nothingElse says that no other driver was left to try.
 const char* PassOverAnUnfitWayland(bool* nothingElse);
+
+// Whether SDL's chosen driver shows nothing on any screen (offscreen, or dummy and its evdev variant) though the
+// player's SDL_VIDEODRIVER, as SDL matches its entries, did not name it: SDL's fall-back where no display answered.
+bool FellBackToAnUnseenDriver(std::string_view chosen, std::string_view asked);

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The native program started without a desktop to draw on says so in the launcher's one line and exits 1, where SDL
+# would come up drawing off screen and the program would run unseen; a player's own choice of such a driver stands.
+# Usage: no_display_test.sh <build dir> <source dir>
+set -uo pipefail
+build_dir=$1
+source_dir=$2
+program=$build_dir/gravola
+
+work=$(mktemp -d)
+game_pid=""
+cleanup() {
+    [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+source "$(dirname "$0")/../support/clean_env.sh"
+# A session's runtime folder with no compositor in it, as on a desktop of X alone.
+mkdir -m 0700 "$work/runtime"
+clean_env+=(HOME="$work" XDG_RUNTIME_DIR="$work/runtime")
+
+launcher_line="gravola: $(sed -n 's/^ *say "\(no display (neither DISPLAY nor WAYLAND_DISPLAY.*\)"$/\1/p' \
+    "$source_dir/shell/gravola-launcher.sh")"
+[[ $launcher_line == "gravola: no display ("* ]] || fail "the launcher's no-display line was not found in shell/gravola-launcher.sh"
+
+dead=900
+while [[ -e /tmp/.X11-unix/X$dead || -e /tmp/.X$dead-lock ]]; do dead=$((dead + 1)); done
+
+# what | environment | stderr's one line must match (a regular expression)
+cases=(
+    "neither DISPLAY nor WAYLAND_DISPLAY||^$(printf '%s' "$launcher_line" | sed 's/[][().*^$]/\\&/g')\$"
+    "DISPLAY :$dead has no X server|DISPLAY=:$dead|^gravola: no display \\(no desktop answered at DISPLAY or WAYLAND_DISPLAY\\): start it from a desktop session\$"
+    "WAYLAND_DISPLAY names no compositor|WAYLAND_DISPLAY=wayland-none|^gravola: no display \\(no desktop answered"
+)
+for row in "${cases[@]}"; do
+    IFS='|' read -r what environment pattern <<<"$row"
+    # shellcheck disable=SC2086  # the environment is words of NAME=value
+    (cd "$work" && "${clean_env[@]}" $environment timeout 10 "$program" >/dev/null 2>"$work/err")
+    rc=$?
+    err=$(cat "$work/err")
+    [[ $rc -eq 1 ]] || fail "$what: expected exit code 1, got $rc$( ((rc == 124)) && echo " (still running after 10 s)")"
+    [[ $(wc -l <"$work/err") -eq 1 && $err =~ $pattern ]] ||
+        fail "$what: expected one line matching \"$pattern\" on stderr, got \"$err\""
+done
+
+# SDL_VIDEODRIVER asking for a driver that shows nothing is the player's choice: the program runs on it.
+for driver in offscreen dummy; do
+    (cd "$work" && exec "${clean_env[@]}" SDL_VIDEODRIVER=$driver "$program" >/dev/null 2>"$work/err") &
+    game_pid=$!
+    sleep 2
+    if ! kill -0 "$game_pid" 2>/dev/null; then
+        wait "$game_pid"
+        fail "SDL_VIDEODRIVER=$driver: the program ended by itself with exit code $?; stderr: $(cat "$work/err")"
+    else
+        kill -TERM "$game_pid"
+        wait "$game_pid" 2>/dev/null
+    fi
+    game_pid=""
+done
+
+if ((failures > 0)); then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "without a desktop the program says so in the launcher's line and exits 1; an off-screen driver asked for runs"
