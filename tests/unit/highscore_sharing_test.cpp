@@ -42,14 +42,16 @@ constexpr unsigned long kNoProcess = 0x7ffffff0;
 #ifdef _WIN32
 unsigned long OwnProcessId() { return GetCurrentProcessId(); }
 
-// Another process that runs as long as the test does: under Wine, one of its own services.
+// Another process that runs as long as the test does: under Wine, its service manager, which lives as long as the
+// session (the first process listed may be one of the session's start-up helpers, gone a moment later).
 unsigned long LiveOtherProcessId() {
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     PROCESSENTRY32 entry = {};
     entry.dwSize = sizeof entry;
     unsigned long other = 0;
     for (BOOL more = Process32First(snapshot, &entry); more && other == 0; more = Process32Next(snapshot, &entry)) {
-        if (entry.th32ProcessID != GetCurrentProcessId() && entry.th32ProcessID != 0) other = entry.th32ProcessID;
+        if (entry.th32ProcessID != GetCurrentProcessId() && _stricmp(entry.szExeFile, "services.exe") == 0)
+            other = entry.th32ProcessID;
     }
     CloseHandle(snapshot);
     return other;
