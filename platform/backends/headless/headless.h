@@ -55,6 +55,9 @@ void HeadlessSetAudioDevice(bool present);
 // How many sounds are loaded and not yet freed; HeadlessReset leaves them.
 std::size_t HeadlessLoadedSounds();
 
+// Whether the layer said a menu loop runs (BackendMenuLoop).
+bool HeadlessMenuLoopRuns();
+
 // Messages shown with BackendShowMessage: caption, a line feed, then the text.
 const std::vector<std::string>& HeadlessMessages();
 
