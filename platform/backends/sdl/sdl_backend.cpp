@@ -428,7 +428,7 @@ bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event) {
         const std::uint64_t millisecondsLeft =
             wakeAt == kBackendForever ? kLongestWaitMilliseconds : (std::max(wakeAt, now) - now + 999) / 1000;
         SDL_Event sdl;
-        const int got = SDL_WaitEventTimeout(&sdl, static_cast<int>(std::min(millisecondsLeft, kLongestWaitMilliseconds)));
+        const int got = SdlGamepadWaitEvent(&sdl, static_cast<int>(std::min(millisecondsLeft, kLongestWaitMilliseconds)));
         if (got == 1 && TranslateEvent(sdl, event)) {
             return true;
         }

@@ -19,6 +19,10 @@ struct SdlGamepads {
 
 SdlGamepads gamepads = {false, false, {}, {}, {}};
 
+// With a joystick there SDL 2.26 cannot sleep until its input comes and looks for it every millisecond; a look
+// this often is soon enough for a press and a tenth of the wake-ups.
+constexpr int kPadLookMilliseconds = 10;
+
 // SDL's buttons and where they sit on a standard pad.
 struct ButtonOfPad {
     SDL_GameControllerButton sdl;
@@ -133,6 +137,15 @@ bool SdlGamepadTakeKey(std::uint64_t now, BackendEvent* event) {
 std::uint64_t SdlGamepadNextRepeat() {
     const std::uint64_t due = PadKeysNextRepeat(gamepads.keys);
     return due == UINT64_MAX ? kBackendForever : due;
+}
+
+int SdlGamepadWaitEvent(SDL_Event* event, int milliseconds) {
+    if (SDL_NumJoysticks() <= 0) return SDL_WaitEventTimeout(event, milliseconds);
+    for (int waited = 0;; waited += kPadLookMilliseconds) {
+        if (SDL_PollEvent(event) == 1) return 1;
+        if (waited >= milliseconds) return 0;
+        SDL_Delay(static_cast<Uint32>(SDL_min(kPadLookMilliseconds, milliseconds - waited)));
+    }
 }
 
 void SdlGamepadForget() {

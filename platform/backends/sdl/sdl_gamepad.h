@@ -17,6 +17,9 @@ bool SdlGamepadTranslate(const SDL_Event& sdl, bool mainWindowWaiting, std::uint
 bool SdlGamepadTakeKey(std::uint64_t now, BackendEvent* event);
 // When the next repeat of a held arrow falls due, or kBackendForever.
 std::uint64_t SdlGamepadNextRepeat();
+// Waits as SDL_WaitEventTimeout does; with a joystick there, where SDL would look every millisecond, it looks
+// only as often as a pad's press needs.
+int SdlGamepadWaitEvent(SDL_Event* event, int milliseconds);
 // The program's windows lost the keyboard: what the pads held is let go without a key-up, as the keyboard's keys
 // are, and pressed again when the pads next move.
 void SdlGamepadForget();
