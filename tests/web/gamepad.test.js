@@ -99,6 +99,17 @@ test('a whole game is played with a pad alone: Start and south through the menu,
     const rested = await boxOfColour(page, kPiece);
     assert.equal(rested.left, repeated.left, 'expected no shift once the stick is let go');
 
+    // The page losing focus with Left held lets go of it: no repeat goes on behind its back.
+    await padDo(page, 'button', kLeft, true);
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await settle(page);
+    const blurred = await boxOfColour(page, kPiece);
+    await advance(page, 1000);
+    assert.equal((await boxOfColour(page, kPiece)).left, blurred.left, 'expected no repeat of Left after a blur');
+    await padDo(page, 'button', kLeft, false);
+    await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+    await settle(page);
+
     // Back is the Pause command; a face button resumes, as any key does.
     await tap(page, kBack);
     const paused = await pictureDigest(page, kMain);

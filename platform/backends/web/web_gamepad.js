@@ -5,6 +5,7 @@ var GravolaWebGamepadLibrary = {
   $GravolaWebGamepad: {
     eventKind: -1,  // the WebRawEvent kind the backend takes pads' states as, told by it at the start
     polling: false,
+    away: false,  // the page has lost the keyboard or is hidden: its pads press nothing
     queued: {},  // by pad index: the state last queued, 'buttons x y'
     // The standard mapping's buttons are bits 0 to 16 of a state; a button half pressed counts as pressed.
     buttonCount: 17,
@@ -17,6 +18,20 @@ var GravolaWebGamepadLibrary = {
       // The browser tells of a pad once a button on it is pressed; from then on it is read until it is gone.
       window.addEventListener('gamepadconnected', gamepad.poll);
       window.addEventListener('gamepaddisconnected', gamepad.poll);
+      // A page put away with a button held lets go of it, so that no repeat goes on behind its back; what is still
+      // held is pressed again when the page comes back, as the pad is read anew.
+      var setAway = function(away) {
+        gamepad.away = away;
+        if (away) gamepad.releaseAll();
+      };
+      window.addEventListener('blur', function() { setAway(true); });
+      window.addEventListener('focus', function() { setAway(false); });
+      document.addEventListener('visibilitychange', function() { setAway(document.visibilityState === 'hidden'); });
+    },
+    releaseAll: function() {
+      var gamepad = GravolaWebGamepad;
+      Object.keys(gamepad.queued).forEach(function(index) { gamepad.queue(Number(index), {button: -1, x: 0, y: 0}); });
+      gamepad.queued = {};
     },
     poll: function() {
       var gamepad = GravolaWebGamepad;
@@ -57,6 +72,7 @@ var GravolaWebGamepadLibrary = {
       var seen = {};
       gamepad.standardPads().forEach(function(pad) {
         seen[pad.index] = true;
+        if (gamepad.away) return;
         var state = gamepad.stateOf(pad);
         var key = state.button + ' ' + state.x + ' ' + state.y;
         if (gamepad.queued[pad.index] === key) return;
@@ -66,7 +82,7 @@ var GravolaWebGamepadLibrary = {
         gamepad.queue(pad.index, state);
       });
       Object.keys(gamepad.queued).forEach(function(index) {
-        if (seen[index]) return;
+        if (seen[index] && !gamepad.away) return;
         delete gamepad.queued[index];
         gamepad.queue(Number(index), {button: -1, x: 0, y: 0});
       });
