@@ -16,7 +16,8 @@ target_link_libraries(gravola PRIVATE gravola_shell gravola_web_entry gravola_pl
                       gravola_warnings gravola_program_code)
 set_target_properties(gravola PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site_dir} SUFFIX .js)
 
-set(web_libraries web_events.js web_desktop.js web_touch.js web_typing.js web_audio.js web_testing.js)
+set(web_libraries web_events.js web_desktop.js web_touch.js web_typing.js web_gamepad.js web_audio.js
+    web_testing.js)
 set(packed_files "")
 foreach(face system.ttf ms_sans_serif.ttf)
     # The layer looks for its faces where Debian's fonts-wine puts them.

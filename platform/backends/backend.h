@@ -102,6 +102,9 @@ void BackendSetClipboardText(const std::string& text);
 // The desktop clipboard's text in Windows-1252, characters it cannot hold dropped.
 std::string BackendClipboardText();
 
+// Hears that the layer's menu loop starts or ends: inside one a pad's face buttons are Enter and Escape, not turns.
+void BackendMenuLoop(bool running);
+
 // Shows a modal message with one OK button and returns once it is dismissed (on stderr without a display).
 void BackendShowMessage(const char* caption, const char* text);
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "backend.h"
 #include "messages_internal.h"
 #include "paint_internal.h"
 #include "resources_internal.h"
@@ -526,6 +527,7 @@ void Begin(HWND window, HMENU bar) {
     tracking.active = true;
     tracking.window = window;
     tracking.bar = bar;
+    BackendMenuLoop(true);
     SendMessageA(window, WM_ENTERMENULOOP, FALSE, 0);
     SendMessageA(window, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
 }
@@ -557,6 +559,7 @@ void End() {
     const bool commandChosen = tracking.commandChosen;
     const UINT chosen = tracking.chosen;
     tracking = Tracking{};
+    BackendMenuLoop(false);
     if (!IsWindow(window)) return;
     SendMessageA(window, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
     SendMessageA(window, WM_EXITMENULOOP, FALSE, 0);

@@ -51,6 +51,7 @@ struct Record {
     int timersInLoop = 0;
     int paintsInLoop = 0;
     std::vector<std::uint32_t> snapshot;  // the surface's frame when the snapshot timer fired
+    bool backendHeardLoopAtSnapshot = false;
     HWND otherWindow = nullptr;
 };
 Record record;
@@ -101,6 +102,7 @@ LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         } else if (wParam == kSnapshotTimer) {
             KillTimer(window, kSnapshotTimer);
             record.snapshot = ShownFrame();
+            record.backendHeardLoopAtSnapshot = HeadlessMenuLoopRuns();
         }
         return 0;
     case WM_PAINT: {
@@ -587,6 +589,14 @@ TEST_F(MenuTest, TimersAndPaintsGoOnWhileTheMenuWaitsForKeys) {
     EXPECT_GE(record.timersInLoop, 19);
     EXPECT_LE(record.timersInLoop, 22);
     EXPECT_GE(record.paintsInLoop, record.timersInLoop - 1) << "every invalidation was painted";
+}
+
+// A pad's face buttons are Enter and Escape inside a menu: the backend hears when the loop runs.
+TEST_F(MenuTest, TheBackendHearsWhileTheMenuLoopRunsAndWhenItEnds) {
+    SnapshotAt(250);
+    Run({Press(VK_F10), Press(VK_DOWN), Press(VK_ESCAPE), Press(VK_ESCAPE)});
+    EXPECT_TRUE(record.backendHeardLoopAtSnapshot) << "expected the backend told of the loop while the pop-up is open";
+    EXPECT_FALSE(HeadlessMenuLoopRuns()) << "expected the backend told the loop has ended";
 }
 
 TEST_F(MenuTest, AnotherWindowMadeActiveClosesTheMenu) {

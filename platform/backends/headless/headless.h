@@ -61,6 +61,8 @@ struct HeadlessTextInput {
     int x, y, width, height;
 };
 HeadlessTextInput HeadlessTextInputPlace();
+// Whether the layer said a menu loop runs (BackendMenuLoop).
+bool HeadlessMenuLoopRuns();
 
 // Messages shown with BackendShowMessage: caption, a line feed, then the text.
 const std::vector<std::string>& HeadlessMessages();

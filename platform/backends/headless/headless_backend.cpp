@@ -18,6 +18,7 @@ std::vector<HeadlessSurface> surfaces;
 std::vector<HeadlessSound> sounds;
 std::vector<std::string> messages;
 std::string clipboard;
+bool menuLoopRuns = false;
 bool audioDevice = true;
 bool abortOnEndlessWait = true;
 int workAreaWidth = 1024;
@@ -210,6 +211,9 @@ HeadlessTextInput HeadlessTextInputPlace() { return textInput; }
 
 void BackendSetClipboardText(const std::string& text) { clipboard = text; }
 std::string BackendClipboardText() { return clipboard; }
+
+void BackendMenuLoop(bool running) { menuLoopRuns = running; }
+bool HeadlessMenuLoopRuns() { return menuLoopRuns; }
 
 void BackendShowMessage(const char* caption, const char* text) {
     messages.push_back(std::string(caption ? caption : "") + "\n" + (text ? text : ""));

@@ -13,6 +13,7 @@
 
 #include "backend.h"
 #include "codepage_1252.h"
+#include "sdl_gamepad.h"
 #include "sdl_keymap.h"
 #include "sdl_scale.h"
 #include "sdl_sound.h"
@@ -224,6 +225,7 @@ bool TranslateWindowEvent(const SDL_WindowEvent& sdl, BackendEvent* event) {
         event->kind = BACKEND_FOCUS_GAINED;
         return true;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+        SdlGamepadForget();
         event->kind = BACKEND_FOCUS_LOST;
         return true;
     case SDL_WINDOWEVENT_EXPOSED:
@@ -258,6 +260,16 @@ bool TranslateButton(const SDL_MouseButtonEvent& sdl, BackendEvent* event) {
     return TranslateMouse(sdl.windowID, sdl.x, sdl.y, event);
 }
 
+// A modal dialog runs while the main window waits for it, disabled.
+bool MainSurfaceWaiting() {
+    for (const SdlSurface& surface : backend.surfaces) {
+        if (surface.window != nullptr && surface.desktopFrame.owner < 0 && !surface.desktopFrame.dialog) {
+            return !surface.enabled;
+        }
+    }
+    return false;
+}
+
 // False for events the layer has no use for. SDL_QUIT is one: each close belongs to one window and comes as
 // that window's close event.
 bool TranslateEvent(const SDL_Event& sdl, BackendEvent* event) {
@@ -278,6 +290,12 @@ bool TranslateEvent(const SDL_Event& sdl, BackendEvent* event) {
     case SDL_TEXTINPUT:
         KeepPendingText(Windows1252FromUtf8(sdl.text.text), SurfaceOfWindow(sdl.text.windowID));
         return TakePendingCharacter(event);
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+        return SdlGamepadTranslate(sdl, MainSurfaceWaiting(), BackendNow(), event);
     default:
         return false;
     }
@@ -379,7 +397,9 @@ std::uint64_t BackendNow() {
 }
 
 bool BackendPollEvent(BackendEvent* event) {
-    if (TakePendingCharacter(event)) {
+    // Started with the first look for input rather than with the video, at no cost until a pad is plugged in.
+    SdlGamepadStart();
+    if (TakePendingCharacter(event) || SdlGamepadTakeKey(BackendNow(), event)) {
         return true;
     }
     for (;;) {
@@ -416,11 +436,11 @@ bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event) {
             return false;
         }
         // Rounded up, so that the wait never ends just short of the deadline and spins.
-        const std::uint64_t wakeAt = std::min(deadline, SdlAudioRestDeadline());
+        const std::uint64_t wakeAt = std::min({deadline, SdlAudioRestDeadline(), SdlGamepadNextRepeat()});
         const std::uint64_t millisecondsLeft =
             wakeAt == kBackendForever ? kLongestWaitMilliseconds : (std::max(wakeAt, now) - now + 999) / 1000;
         SDL_Event sdl;
-        const int got = SDL_WaitEventTimeout(&sdl, static_cast<int>(std::min(millisecondsLeft, kLongestWaitMilliseconds)));
+        const int got = SdlGamepadWaitEvent(&sdl, static_cast<int>(std::min(millisecondsLeft, kLongestWaitMilliseconds)));
         if (got == 1 && TranslateEvent(sdl, event)) {
             return true;
         }

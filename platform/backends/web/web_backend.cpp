@@ -7,6 +7,7 @@
 
 #include "backend.h"
 #include "codepage_1252.h"
+#include "web_gamepad.h"
 #include "web_imports.h"
 #include "web_keymap.h"
 
@@ -91,9 +92,11 @@ bool BackendStart() { return gravola_web_start() != 0; }
 std::uint64_t BackendNow() { return static_cast<std::uint64_t>(gravola_web_now()); }
 
 bool BackendPollEvent(BackendEvent* event) {
+    WebGamepadStart();
+    if (WebGamepadTakeKey(BackendNow(), event)) return true;
     WebRawEvent raw;
     while (gravola_web_take_event(&raw)) {
-        if (Translate(raw, event)) return true;
+        if (raw.kind == kWebPadEvent ? WebGamepadTranslate(raw, BackendNow(), event) : Translate(raw, event)) return true;
     }
     return false;
 }
@@ -102,7 +105,8 @@ bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event) {
     for (;;) {
         if (BackendPollEvent(event)) return true;
         if (deadline != kBackendForever && BackendNow() >= deadline) return false;
-        gravola_web_wait(deadline == kBackendForever ? -1.0 : static_cast<double>(deadline));
+        const std::uint64_t wakeAt = std::min(deadline, WebGamepadNextRepeat());
+        gravola_web_wait(wakeAt == kBackendForever ? -1.0 : static_cast<double>(wakeAt));
     }
 }
 

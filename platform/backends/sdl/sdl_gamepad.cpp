@@ -1,0 +1,158 @@
+// Gamepads on the desktop: SDL's game controllers, all of them read as one pad and turned into keyboard keys by
+// the shared mapping.
+#include "sdl_gamepad.h"
+
+#include <deque>
+#include <vector>
+
+#include "pad_keys.h"
+
+namespace {
+
+struct SdlGamepads {
+    bool started;
+    bool menuLoop;  // the layer's menu loop runs: the face buttons answer it as Enter and Escape
+    std::vector<SDL_GameController*> open;
+    PadKeys keys;
+    std::deque<PadKeyEvent> pending;
+};
+
+SdlGamepads gamepads = {false, false, {}, {}, {}};
+
+// With a joystick there SDL 2.26 cannot sleep until its input comes and looks for it every millisecond; a look
+// this often is soon enough for a press and a tenth of the wake-ups.
+constexpr int kPadLookMilliseconds = 10;
+
+// SDL's buttons and where they sit on a standard pad.
+struct ButtonOfPad {
+    SDL_GameControllerButton sdl;
+    PadButton pad;
+};
+constexpr ButtonOfPad kButtons[] = {
+    {SDL_CONTROLLER_BUTTON_A, PAD_SOUTH},          {SDL_CONTROLLER_BUTTON_B, PAD_EAST},
+    {SDL_CONTROLLER_BUTTON_START, PAD_START},      {SDL_CONTROLLER_BUTTON_BACK, PAD_BACK},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, PAD_DPAD_UP},  {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PAD_DPAD_DOWN},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PAD_DPAD_LEFT}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PAD_DPAD_RIGHT},
+};
+
+PadState StateOfAll() {
+    PadState all{};
+    for (SDL_GameController* controller : gamepads.open) {
+        PadState one{};
+        for (const ButtonOfPad& button : kButtons) {
+            one.buttons[button.pad] = SDL_GameControllerGetButton(controller, button.sdl) != 0;
+        }
+        one.stickX = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX);
+        one.stickY = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY);
+        PadStateMerge(&all, one);
+    }
+    return all;
+}
+
+void Open(int deviceIndex) {
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (controller == nullptr) return;
+    for (SDL_GameController* known : gamepads.open) {
+        // SDL hands out the same controller again for a device it has opened already.
+        if (known == controller) {
+            SDL_GameControllerClose(controller);
+            return;
+        }
+    }
+    gamepads.open.push_back(controller);
+}
+
+void Close(SDL_JoystickID instance) {
+    for (auto controller = gamepads.open.begin(); controller != gamepads.open.end(); ++controller) {
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*controller)) == instance) {
+            SDL_GameControllerClose(*controller);
+            gamepads.open.erase(controller);
+            return;
+        }
+    }
+}
+
+bool TakePending(BackendEvent* event) {
+    if (gamepads.pending.empty()) return false;
+    const PadKeyEvent key = gamepads.pending.front();
+    gamepads.pending.pop_front();
+    *event = BackendEvent{};
+    event->kind = key.down ? BACKEND_KEY_DOWN : BACKEND_KEY_UP;
+    event->surface = -1;  // keys go to the window with the keyboard, whichever surface
+    event->virtualKey = key.virtualKey;
+    event->scanCode = key.scanCode;
+    event->extended = key.extended;
+    event->repeat = key.repeat;
+    return true;
+}
+
+void Keep(const std::vector<PadKeyEvent>& made) {
+    gamepads.pending.insert(gamepads.pending.end(), made.begin(), made.end());
+}
+
+}  // namespace
+
+void SdlGamepadStart() {
+    if (gamepads.started) return;
+    // Pads only while one of the program's windows has the keyboard, as keys: none pressed behind its back.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
+    gamepads.started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
+
+bool SdlGamepadTranslate(const SDL_Event& sdl, bool mainWindowWaiting, std::uint64_t now, BackendEvent* event) {
+    switch (sdl.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+        Open(sdl.cdevice.which);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        Close(sdl.cdevice.which);
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+        break;
+    default:
+        return false;
+    }
+    std::vector<PadKeyEvent> made;
+    if (gamepads.open.empty()) {
+        PadKeysReleaseAll(&gamepads.keys, now, &made);
+    } else {
+        const PadPlace place = gamepads.menuLoop || mainWindowWaiting ? PAD_IN_MENU_OR_DIALOG : PAD_IN_GAME;
+        PadKeysUpdate(&gamepads.keys, StateOfAll(), place, now, &made);
+    }
+    Keep(made);
+    return TakePending(event);
+}
+
+bool SdlGamepadTakeKey(std::uint64_t now, BackendEvent* event) {
+    if (gamepads.pending.empty()) {
+        std::vector<PadKeyEvent> made;
+        PadKeysRepeat(&gamepads.keys, now, &made);
+        Keep(made);
+    }
+    return TakePending(event);
+}
+
+std::uint64_t SdlGamepadNextRepeat() {
+    const std::uint64_t due = PadKeysNextRepeat(gamepads.keys);
+    return due == UINT64_MAX ? kBackendForever : due;
+}
+
+int SdlGamepadWaitEvent(SDL_Event* event, int milliseconds) {
+    if (SDL_NumJoysticks() <= 0) return SDL_WaitEventTimeout(event, milliseconds);
+    for (int waited = 0;; waited += kPadLookMilliseconds) {
+        if (SDL_PollEvent(event) == 1) return 1;
+        if (waited >= milliseconds) return 0;
+        SDL_Delay(static_cast<Uint32>(SDL_min(kPadLookMilliseconds, milliseconds - waited)));
+    }
+}
+
+void SdlGamepadForget() {
+    gamepads.keys = PadKeys{};
+    gamepads.pending.clear();
+}
+
+void BackendMenuLoop(bool running) {
+    gamepads.menuLoop = running;
+}
