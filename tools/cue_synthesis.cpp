@@ -2,9 +2,10 @@
 #include "cue_synthesis.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -56,9 +57,22 @@ bool Fail(RecipeState& state, const std::string& message) {
     return false;
 }
 
+// A decimal number alone, as std::from_chars reads one: an optional minus, digits with at most one point, an optional
+// exponent; no plus, no leading space, no hexadecimal, which strtod would take too. The page's C++ library has no
+// from_chars for double, and strtod rounds to the nearest double as from_chars does, so both builds read alike.
 bool ParseNumber(std::string_view word, double& value) {
-    auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    return error == std::errc() && end == word.data() + word.size() && std::isfinite(value);
+    const std::size_t first = !word.empty() && word[0] == '-' ? 1 : 0;
+    if (first == word.size()) return false;
+    const char lead = word[first];
+    if (lead != '.' && (lead < '0' || lead > '9')) return false;
+    if (word.find_first_of("xX") != std::string_view::npos) return false;
+    const std::string text(word);
+    char* end = nullptr;
+    errno = 0;
+    const double read = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(read)) return false;
+    value = read;
+    return true;
 }
 
 bool ParseWave(std::string_view word, Wave& wave) {
