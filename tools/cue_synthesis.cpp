@@ -11,6 +11,8 @@
 
 #include "generator_io.h"
 
+// Named, so that the page can leave these out of its instrumentation for waiting (shell/web.cmake): they never wait.
+namespace cue_synthesis {
 namespace {
 
 constexpr int kDefaultRate = 22050;
@@ -329,8 +331,10 @@ std::vector<std::uint8_t> EncodeWav(const std::vector<std::int16_t>& samples, in
 }
 
 }  // namespace
+}  // namespace cue_synthesis
 
 bool SynthesiseCues(const std::string& recipes, std::vector<SynthesisedCue>& cues, std::string& error) {
+    using namespace cue_synthesis;
     std::vector<Cue> parsed;
     if (!ParseRecipes(recipes, parsed, error)) return false;
     std::vector<SynthesisedCue> made;

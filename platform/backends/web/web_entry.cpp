@@ -1,5 +1,5 @@
-// The page's program: the sound cues made from their recipes, WinMain as Windows would start it, then the page told
-// that the game has ended; and the program's record reader, offered to the page for the files it has to judge.
+// The page's program: WinMain as Windows would start it, then the page told that the game has ended; the sound cues
+// made from their recipes before it; and the program's record reader, offered to the page for the files it judges.
 #include <windows.h>
 
 #include <emscripten/emscripten.h>
@@ -16,8 +16,6 @@
 #include "highscore.h"
 #include "web_imports.h"
 
-namespace {
-
 // Packed beside the record's folder, which web_pre.js has made the current directory.
 constexpr char kCueRecipes[] = "/cues/cues.txt";
 
@@ -25,7 +23,9 @@ constexpr char kCueRecipes[] = "/cues/cues.txt";
 // the bytes are the ones the native build ships. They are written under their plain names into the current
 // directory, where the program looks for them; that folder lives in memory, and only gravola.ini of it is stored.
 // A cue that cannot be made is missing, which the program meets with the default sound, as on a desktop.
-void MakeCues() {
+// web_pre.js calls this just before main: called from main, it would be merged into main and instrumented for
+// waiting with it, which would make the page larger by more than the synthesis itself (shell/web.cmake).
+extern "C" EMSCRIPTEN_KEEPALIVE void gravola_web_make_cues() {
     std::string recipes;
     std::vector<SynthesisedCue> cues;
     std::string error;
@@ -43,10 +43,7 @@ void MakeCues() {
     }
 }
 
-}  // namespace
-
 int main() {
-    MakeCues();
     static char emptyCommandLine[] = "";
     const int exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, emptyCommandLine, SW_SHOWNORMAL);
     gravola_web_ended(exitCode);

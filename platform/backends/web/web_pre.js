@@ -1,4 +1,4 @@
-// Runs before the program: the record's folder as the current directory (where the program then makes its cues),
+// Runs before the program: the record's folder as the current directory, the cues made there from their recipes,
 // its gravola.ini kept in IndexedDB by the page's own store, and for the tests (?test) a fixed seed, the clock of
 // the C library standing at that second.
 (function() {
@@ -318,5 +318,7 @@
     }
     addRunDependency('record');
     loadAtStart(function() { removeRunDependency('record'); });
+    // Once the packed recipes are there and the C++ runtime has started, before WinMain can open a cue.
+    addOnPreMain(function() { _gravola_web_make_cues(); });
   });
 })();
