@@ -72,7 +72,9 @@ bool ParseNumber(std::string_view word, double& value) {
     char* end = nullptr;
     errno = 0;
     const double read = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(read)) return false;
+    // A number too small for a double reads as 0 and is refused, as from_chars refuses it; one below the normal
+    // range is kept, as from_chars keeps it.
+    if (end != text.c_str() + text.size() || (errno == ERANGE && read == 0) || !std::isfinite(read)) return false;
     value = read;
     return true;
 }
