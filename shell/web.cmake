@@ -44,8 +44,8 @@ target_link_options(gravola PRIVATE
     "-sASYNCIFY_IMPORTS=['gravola_web_wait']"
     # Deep enough for a Name dialog opened from a timer tick inside a menu loop.
     -sASYNCIFY_STACK_SIZE=131072
-    # FreeType never waits: left out of the instrumentation it stays less than half the size. Nor does the making
-    # of the cues, their generator's code and the number reader of the C library it alone uses.
+    # FreeType never waits: left out of the instrumentation it stays less than half the size. Nor do the making of
+    # the cues, their generator's code and the C library's reading of numbers under strtod.
     "-sASYNCIFY_REMOVE=['FT_*','ft_*','tt_*','TT_*','sfnt_*','gravola_web_make_cues','*cue_synthesis::*','AppendU8*','AppendU16*','AppendU32*','scanexp','__shgetc','__shlim']")
 set_property(TARGET gravola APPEND PROPERTY LINK_DEPENDS ${link_dependencies})
 add_custom_command(TARGET gravola POST_BUILD

@@ -24,7 +24,7 @@ constexpr char kCueRecipes[] = "/cues/cues.txt";
 // directory, where the program looks for them; that folder lives in memory, and only gravola.ini of it is stored.
 // A cue that cannot be made is missing, which the program meets with the default sound, as on a desktop.
 // web_pre.js calls this just before main: called from main, it would be merged into main and instrumented for
-// waiting with it, which would make the page larger by more than the synthesis itself (shell/web.cmake).
+// waiting with it, kilobytes more for code that never waits (shell/web.cmake).
 extern "C" EMSCRIPTEN_KEEPALIVE void gravola_web_make_cues() {
     std::string recipes;
     std::vector<SynthesisedCue> cues;
