@@ -1,8 +1,8 @@
 # The browser's gravola: the same shell, rules and high-score sources over our Win32 layer, shown by the web
-# backend, linked to gravola.js and gravola.wasm in site/ with the page and the packed faces and cues.
+# backend, linked to gravola.js and gravola.wasm in site/ with the page, the packed faces and the cues' recipes.
 if(GRAVOLA_HOST_BUILD STREQUAL "" OR NOT EXISTS ${GRAVOLA_HOST_BUILD}/assets/gravola.ico
    OR NOT EXISTS ${GRAVOLA_HOST_BUILD}/assets/gravola-512.png)
-    message(FATAL_ERROR "The browser build takes its icons and sound cues from a native build: configure with "
+    message(FATAL_ERROR "The browser build takes its icons from a native build: configure with "
                         "-DGRAVOLA_HOST_BUILD=<a native build directory of this tree> and build its gravola_assets")
 endif()
 include(${PROJECT_SOURCE_DIR}/platform/resources.cmake)
@@ -23,10 +23,11 @@ foreach(face system.ttf ms_sans_serif.ttf)
     # The layer looks for its faces where Debian's fonts-wine puts them.
     list(APPEND packed_files "SHELL:--preload-file /usr/share/wine/fonts/${face}@/usr/share/wine/fonts/${face}")
 endforeach()
-foreach(cue IN LISTS GRAVOLA_CUE_FILES)
-    list(APPEND packed_files "SHELL:--preload-file ${host_assets}/${cue}@/cues/${cue}")
-endforeach()
-set(link_dependencies ${web_dir}/web_pre.js)
+# The cues go as their recipes, 3 KB where the WAV files take 99 KB gzipped: the page makes the files at start with
+# mkwav's own synthesis (web_entry.cpp), so their bytes are the native build's.
+set(cue_recipes ${PROJECT_SOURCE_DIR}/sounds/cues.txt)
+list(APPEND packed_files "SHELL:--preload-file ${cue_recipes}@/cues/cues.txt")
+set(link_dependencies ${web_dir}/web_pre.js ${cue_recipes})
 foreach(library IN LISTS web_libraries)
     target_link_options(gravola PRIVATE "SHELL:--js-library ${web_dir}/${library}")
     list(APPEND link_dependencies ${web_dir}/${library})
@@ -44,16 +45,22 @@ target_link_options(gravola PRIVATE
     "-sASYNCIFY_IMPORTS=['gravola_web_wait']"
     # Deep enough for a Name dialog opened from a timer tick inside a menu loop.
     -sASYNCIFY_STACK_SIZE=131072
-    # FreeType never waits: left out of the instrumentation it stays less than half the size.
-    "-sASYNCIFY_REMOVE=['FT_*','ft_*','tt_*','TT_*','sfnt_*']")
+    # FreeType never waits: left out of the instrumentation it stays less than half the size. Nor do the making of
+    # the cues, their generator's code and the C library's reading of numbers under strtod.
+    "-sASYNCIFY_REMOVE=['FT_*','ft_*','tt_*','TT_*','sfnt_*','gravola_web_make_cues','*cue_synthesis::*','AppendU8*','AppendU16*','AppendU32*','scanexp','__shgetc','__shlim']")
 set_property(TARGET gravola APPEND PROPERTY LINK_DEPENDS ${link_dependencies})
 add_custom_command(TARGET gravola POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DJS_FILE=${site_dir}/gravola.js -DDATA_FILE=${site_dir}/gravola.data
             -P ${PROJECT_SOURCE_DIR}/cmake/web/stable_package_id.cmake
     VERBATIM)
 
-# The page reads a file it must judge (a record to load, the stored one) through the program's own reader.
-target_link_libraries(gravola_web_entry PRIVATE gravola_highscore)
+# The page reads a file it must judge (a record to load, the stored one) through the program's own reader, and
+# makes the cues with the generator's synthesis, built here from the same sources as the native tools.
+set(tools_dir ${PROJECT_SOURCE_DIR}/tools)
+add_library(cue_synthesis STATIC ${tools_dir}/cue_synthesis.cpp ${tools_dir}/generator_io.cpp)
+target_include_directories(cue_synthesis PUBLIC ${tools_dir})
+target_link_libraries(cue_synthesis PRIVATE gravola_warnings gravola_program_code)
+target_link_libraries(gravola_web_entry PRIVATE gravola_highscore cue_synthesis)
 
 # The page and its own style and script, which stand apart from it so that a strict content policy allows them,
 # with its manifest and the icons the native build draws from the program icon's pixel map. The service worker

@@ -1,15 +1,47 @@
-// The page's program: WinMain as Windows would start it, then the page told that the game has ended; and the
-// program's record reader, offered to the page for the files it has to judge.
+// The page's program: WinMain as Windows would start it, then the page told that the game has ended; the sound cues
+// made from their recipes before it; and the program's record reader, offered to the page for the files it judges.
 #include <windows.h>
 
 #include <emscripten/emscripten.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "cue_synthesis.h"
+#include "generator_io.h"
 #include "highscore.h"
 #include "web_imports.h"
+
+// Packed beside the record's folder, which web_pre.js has made the current directory.
+constexpr char kCueRecipes[] = "/cues/cues.txt";
+
+// The page carries the recipes rather than the WAV files and makes them with the native generator's synthesis, so
+// the bytes are the ones the native build ships. They are written under their plain names into the current
+// directory, where the program looks for them; that folder lives in memory, and only gravola.ini of it is stored.
+// A cue that cannot be made is missing, which the program meets with the default sound, as on a desktop.
+// web_pre.js calls this just before main: called from main, it would be merged into main and instrumented for
+// waiting with it, kilobytes more for code that never waits (shell/web.cmake).
+extern "C" EMSCRIPTEN_KEEPALIVE void gravola_web_make_cues() {
+    std::string recipes;
+    std::vector<SynthesisedCue> cues;
+    std::string error;
+    if (!ReadWholeFile(kCueRecipes, recipes)) {
+        std::fprintf(stderr, "gravola: cannot read %s, so the game plays without its cues\n", kCueRecipes);
+        return;
+    }
+    if (!SynthesiseCues(recipes, cues, error)) {
+        std::fprintf(stderr, "gravola: %s: %s, so the game plays without its cues\n", kCueRecipes, error.c_str());
+        return;
+    }
+    for (const SynthesisedCue& cue : cues) {
+        if (!WriteWholeFile(cue.fileName.c_str(), cue.bytes))
+            std::fprintf(stderr, "gravola: cannot write the cue %s\n", cue.fileName.c_str());
+    }
+}
 
 int main() {
     static char emptyCommandLine[] = "";

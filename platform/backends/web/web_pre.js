@@ -1,5 +1,5 @@
-// Runs before the program: the record's folder as the current directory, its gravola.ini kept in IndexedDB by the
-// page's own store, the cues beside it from the packed data, and for the tests (?test) a fixed seed, the clock of
+// Runs before the program: the record's folder as the current directory, the cues made there from their recipes,
+// its gravola.ini kept in IndexedDB by the page's own store, and for the tests (?test) a fixed seed, the clock of
 // the C library standing at that second.
 (function() {
   var parameters = new URLSearchParams(window.location.search);
@@ -318,12 +318,7 @@
     }
     addRunDependency('record');
     loadAtStart(function() { removeRunDependency('record'); });
-    // The packed cues are there once every run dependency is met; in the folder they are the program's plain
-    // names, and only gravola.ini ever goes to IndexedDB.
-    addOnInit(function() {
-      FS.readdir('/cues').forEach(function(name) {
-        if (name !== '.' && name !== '..') FS.writeFile(kFolder + '/' + name, FS.readFile('/cues/' + name));
-      });
-    });
+    // Once the packed recipes are there and the C++ runtime has started, before WinMain can open a cue.
+    addOnPreMain(function() { _gravola_web_make_cues(); });
   });
 })();

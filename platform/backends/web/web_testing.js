@@ -29,6 +29,16 @@ var GravolaWebTestingLibrary = {
         readRecordBytes: function() {
           try { return Array.from(FS.readFile('gravola.ini')); } catch (error) { return null; }
         },
+        // A file of the current directory (a cue the page made), its bytes in base64, or null when there is none.
+        folderFileBase64: function(name) {
+          var bytes;
+          try { bytes = FS.readFile(name); } catch (error) { return null; }
+          var text = '';
+          for (var at = 0; at < bytes.length; at += 0x8000) {
+            text += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
+          }
+          return btoa(text);
+        },
         folderEntries: function() {
           return FS.readdir('.').filter(function(name) { return name !== '.' && name !== '..'; }).sort();
         },
