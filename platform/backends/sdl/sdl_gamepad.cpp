@@ -2,7 +2,6 @@
 // the shared mapping.
 #include "sdl_gamepad.h"
 
-#include <deque>
 #include <vector>
 
 #include "pad_keys.h"
@@ -14,7 +13,7 @@ struct SdlGamepads {
     bool menuLoop;  // the layer's menu loop runs: the face buttons answer it as Enter and Escape
     std::vector<SDL_GameController*> open;
     PadKeys keys;
-    std::deque<PadKeyEvent> pending;
+    PadKeyQueue pending;
 };
 
 SdlGamepads gamepads = {false, false, {}, {}, {}};
@@ -72,24 +71,6 @@ void Close(SDL_JoystickID instance) {
     }
 }
 
-bool TakePending(BackendEvent* event) {
-    if (gamepads.pending.empty()) return false;
-    const PadKeyEvent key = gamepads.pending.front();
-    gamepads.pending.pop_front();
-    *event = BackendEvent{};
-    event->kind = key.down ? BACKEND_KEY_DOWN : BACKEND_KEY_UP;
-    event->surface = -1;  // keys go to the window with the keyboard, whichever surface
-    event->virtualKey = key.virtualKey;
-    event->scanCode = key.scanCode;
-    event->extended = key.extended;
-    event->repeat = key.repeat;
-    return true;
-}
-
-void Keep(const std::vector<PadKeyEvent>& made) {
-    gamepads.pending.insert(gamepads.pending.end(), made.begin(), made.end());
-}
-
 }  // namespace
 
 void SdlGamepadStart() {
@@ -121,17 +102,17 @@ bool SdlGamepadTranslate(const SDL_Event& sdl, bool mainWindowWaiting, std::uint
         const PadPlace place = gamepads.menuLoop || mainWindowWaiting ? PAD_IN_MENU_OR_DIALOG : PAD_IN_GAME;
         PadKeysUpdate(&gamepads.keys, StateOfAll(), place, now, &made);
     }
-    Keep(made);
-    return TakePending(event);
+    QueuePadKeys(&gamepads.pending, made);
+    return TakePadKey(&gamepads.pending, event);
 }
 
 bool SdlGamepadTakeKey(std::uint64_t now, BackendEvent* event) {
     if (gamepads.pending.empty()) {
         std::vector<PadKeyEvent> made;
         PadKeysRepeat(&gamepads.keys, now, &made);
-        Keep(made);
+        QueuePadKeys(&gamepads.pending, made);
     }
-    return TakePending(event);
+    return TakePadKey(&gamepads.pending, event);
 }
 
 std::uint64_t SdlGamepadNextRepeat() {

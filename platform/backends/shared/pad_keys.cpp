@@ -149,3 +149,21 @@ void PadStateMerge(PadState* all, const PadState& one) {
     if (std::abs(one.stickX) > std::abs(all->stickX)) all->stickX = one.stickX;
     if (std::abs(one.stickY) > std::abs(all->stickY)) all->stickY = one.stickY;
 }
+
+void QueuePadKeys(PadKeyQueue* queue, const std::vector<PadKeyEvent>& made) {
+    queue->insert(queue->end(), made.begin(), made.end());
+}
+
+bool TakePadKey(PadKeyQueue* queue, BackendEvent* event) {
+    if (queue->empty()) return false;
+    const PadKeyEvent key = queue->front();
+    queue->pop_front();
+    *event = BackendEvent{};
+    event->kind = key.down ? BACKEND_KEY_DOWN : BACKEND_KEY_UP;
+    event->surface = -1;  // keys go to the window with the keyboard, whichever surface
+    event->virtualKey = key.virtualKey;
+    event->scanCode = key.scanCode;
+    event->extended = key.extended;
+    event->repeat = key.repeat;
+    return true;
+}

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
+
+#include "backend.h"
 
 // The pad's inputs the program uses, by where they sit on a standard pad rather than what they are labelled.
 enum PadButton {
@@ -64,3 +67,10 @@ std::uint64_t PadKeysNextRepeat(const PadKeys& pad);
 void PadKeysReleaseAll(PadKeys* pad, std::uint64_t now, std::vector<PadKeyEvent>* out);
 // Merges one pad into the state of all: buttons ORed, each stick axis the one pushed furthest.
 void PadStateMerge(PadState* all, const PadState& one);
+
+// The pads' key events made and not yet handed to the layer, oldest first.
+using PadKeyQueue = std::deque<PadKeyEvent>;
+// Queues the key events made, after those already waiting.
+void QueuePadKeys(PadKeyQueue* queue, const std::vector<PadKeyEvent>& made);
+// Takes the oldest waiting key as the event a keyboard gives the window with the keyboard; false when none waits.
+bool TakePadKey(PadKeyQueue* queue, BackendEvent* event);

@@ -1,7 +1,6 @@
 // Gamepads in the page: the states web_gamepad.js queues, all pads as one, turned into keys by the shared mapping.
 #include "web_gamepad.h"
 
-#include <deque>
 #include <vector>
 
 #include "pad_keys.h"
@@ -14,7 +13,7 @@ struct WebGamepads {
     std::vector<PadState> byIndex;  // by the Gamepad API's index; a pad pulled out rests
     std::vector<bool> connected;
     PadKeys keys;
-    std::deque<PadKeyEvent> pending;
+    PadKeyQueue pending;
 };
 
 WebGamepads gamepads = {false, false, {}, {}, {}, {}};
@@ -37,24 +36,6 @@ PadState StateOf(const WebRawEvent& raw) {
     state.stickX = raw.x;
     state.stickY = raw.y;
     return state;
-}
-
-bool TakePending(BackendEvent* event) {
-    if (gamepads.pending.empty()) return false;
-    const PadKeyEvent key = gamepads.pending.front();
-    gamepads.pending.pop_front();
-    *event = BackendEvent{};
-    event->kind = key.down ? BACKEND_KEY_DOWN : BACKEND_KEY_UP;
-    event->surface = -1;  // keys go to the window with the keyboard, whichever surface
-    event->virtualKey = key.virtualKey;
-    event->scanCode = key.scanCode;
-    event->extended = key.extended;
-    event->repeat = key.repeat;
-    return true;
-}
-
-void Keep(const std::vector<PadKeyEvent>& made) {
-    gamepads.pending.insert(gamepads.pending.end(), made.begin(), made.end());
 }
 
 }  // namespace
@@ -88,17 +69,17 @@ bool WebGamepadTranslate(const WebRawEvent& raw, std::uint64_t now, BackendEvent
         const bool elsewhere = gamepads.menuLoop || gravola_web_main_window_waiting() != 0;
         PadKeysUpdate(&gamepads.keys, all, elsewhere ? PAD_IN_MENU_OR_DIALOG : PAD_IN_GAME, now, &made);
     }
-    Keep(made);
-    return TakePending(event);
+    QueuePadKeys(&gamepads.pending, made);
+    return TakePadKey(&gamepads.pending, event);
 }
 
 bool WebGamepadTakeKey(std::uint64_t now, BackendEvent* event) {
     if (gamepads.pending.empty()) {
         std::vector<PadKeyEvent> made;
         PadKeysRepeat(&gamepads.keys, now, &made);
-        Keep(made);
+        QueuePadKeys(&gamepads.pending, made);
     }
-    return TakePending(event);
+    return TakePadKey(&gamepads.pending, event);
 }
 
 std::uint64_t WebGamepadNextRepeat() {
