@@ -1,20 +1,16 @@
 // Playing the page with a gamepad alone: a fake pad of the standard mapping behind the Gamepad API starts a game from
 // the menu, shifts, turns, pauses and resumes, drops to the end and confirms the Name dialog; the page reads pads
 // only while one is connected, and a pad in use hides the touch pad.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
-  serveSite, launchPersistent, openGame, idle, advance, titles, readRecord, boxOfColour, pictureDigest, dropToGameOver,
+  useSite, launchPersistent, openGame, idle, advance, titles, readRecord, boxOfColour, pictureDigest, dropToGameOver
 } from './helpers.js';
 
-let server;
-before(async () => {
-  server = await serveSite();
-});
-after(() => server?.close());
+const server = useSite();
 
 const kMain = 'GRAVOLA v 1.01';
 const kPiece = [255, 255, 255];  // the first piece of seed 1 is white

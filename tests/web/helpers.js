@@ -44,6 +44,17 @@ export function launchPersistent(userDataDir, options = {}) {
   return chromium.launchPersistentContext(userDataDir, { ...kChromium, viewport: { width: 800, height: 600 }, ...options });
 }
 
+// The served site around the tests of one file, for tests that launch browsers of their own: site.origin.
+export function useSite() {
+  const site = {};
+  before(async () => {
+    site.server = await serveSite();
+    site.origin = site.server.origin;
+  });
+  after(() => site.server?.close());
+  return site;
+}
+
 // The served site and a browser on a fresh profile of its own around the tests of one file: browser.server,
 // browser.context; browser.restart() closes the browser and opens it again on the same profile.
 export function useBrowser() {

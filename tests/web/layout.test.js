@@ -1,22 +1,18 @@
 // Where the windows stand on the page: the main window in the middle at the largest whole-number scale that fits,
 // every dialog wholly on the page at every screen size players have, and all of it again after a resize, a
 // rotation or a zoom in the middle of a game.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
-  serveSite, launchPersistent, openGame, press, idle, advance, titles, dropToGameOver, dropByTouch, clickAt, tapAt,
+  useSite, launchPersistent, openGame, press, idle, advance, titles, dropToGameOver, dropByTouch, clickAt, tapAt,
   touchScreen, windowPlaces, pageBoxes, kGameItem, kNewItem, kHiScoresItem, kHiScoresButton, kAboutItem,
-  kAboutButton, kNameButton,
+  kAboutButton, kNameButton
 } from './helpers.js';
 
-let server;
-before(async () => {
-  server = await serveSite();
-});
-after(() => server?.close());
+const server = useSite();
 
 const kMain = 'GRAVOLA v 1.01';
 

@@ -1,16 +1,12 @@
 // What the page puts on screen: each window pixel a whole number of device pixels, and only the rows that changed.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { serveSite, launchPersistent, openGame, press, advance } from './helpers.js';
+import { useSite, launchPersistent, openGame, press, advance } from './helpers.js';
 
-let server;
-before(async () => {
-  server = await serveSite();
-});
-after(() => server?.close());
+const server = useSite();
 
 // Device pixels per window pixel of the main window's canvas, across and down.
 const devicePixelsPerPixel = (page) =>

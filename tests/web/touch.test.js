@@ -1,21 +1,17 @@
 // Playing on a touch screen: a whole game by taps and the pad's Left, Right, Turn and Drop, several fingers at once;
 // the pad beside or below the window and out of the way of a real keyboard; no swipe, pinch or long press taking
 // the page away from the game.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
-  serveSite, launchPersistent, openGame, idle, advance, titles, readRecord, boxOfColour, tapAt, touchScreen,
-  padButton, dropByTouch, dropToGameOver, windowPlaces, kGameItem, kNewItem, kNameButton,
+  useSite, launchPersistent, openGame, idle, advance, titles, readRecord, boxOfColour, tapAt, touchScreen, padButton,
+  dropByTouch, dropToGameOver, windowPlaces, kGameItem, kNewItem, kNameButton
 } from './helpers.js';
 
-let server;
-before(async () => {
-  server = await serveSite();
-});
-after(() => server?.close());
+const server = useSite();
 
 const kMain = 'GRAVOLA v 1.01';
 const kPiece = [255, 255, 255];  // the first piece of seed 1 is white
