@@ -270,3 +270,13 @@ export const dropByTouch = (page, fingers, finger = 9) => ({
   down: async () => fingers.down(finger, await padButton(page, 'Drop')),
   up: () => fingers.up(finger),
 });
+
+// Lets the clock run in small steps until the piece of this colour moves; the box it then has.
+export async function untilMoved(page, colour, box) {
+  for (let step = 0; step < 100; ++step) {
+    await advance(page, 20);
+    const now = await boxOfColour(page, colour);
+    if (JSON.stringify(now) !== JSON.stringify(box)) return now;
+  }
+  throw new Error('the piece never moved');
+}

@@ -7,7 +7,7 @@ import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
-  useBrowser, launchPersistent, openGame, press, idle, advance, boxOfColour, titles, dropToGameOver,
+  useBrowser, launchPersistent, openGame, press, idle, advance, boxOfColour, titles, dropToGameOver, untilMoved,
 } from './helpers.js';
 
 const kPiece = [255, 255, 255];  // the first piece of seed 1 is white
@@ -71,22 +71,12 @@ const kInterruptions = {
   },
 };
 
-// Lets the clock run in small steps until the piece moves; the box it then has.
-async function untilMoved(page, box) {
-  for (let step = 0; step < 100; ++step) {
-    await advance(page, 20);
-    const now = await boxOfColour(page, kPiece);
-    if (JSON.stringify(now) !== JSON.stringify(box)) return now;
-  }
-  throw new Error('the piece never moved');
-}
-
 // A new game on a page of its own, with the piece's cell size measured by its first fall.
 async function newGame() {
   const page = await openGame(browser.context, browser.server.origin, 1, await browser.context.newPage());
   await press(page, 'Alt+G', 'n');
   const start = await boxOfColour(page, kPiece);
-  const fallen = await untilMoved(page, start);
+  const fallen = await untilMoved(page, kPiece, start);
   return { page, cell: fallen.top - start.top };
 }
 

@@ -2,28 +2,18 @@
 // it, and any key resumes without doing anything else.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { useBrowser, openGame, press, advance, boxOfColour } from './helpers.js';
+import { useBrowser, openGame, press, advance, boxOfColour, untilMoved } from './helpers.js';
 
 const kPiece = [255, 255, 255];  // the first piece of seed 1 is white
 
 const browser = useBrowser();
-
-// Lets the clock run in small steps until the piece moves; the box it then has.
-async function untilMoved(page, box) {
-  for (let step = 0; step < 100; ++step) {
-    await advance(page, 20);
-    const now = await boxOfColour(page, kPiece);
-    if (JSON.stringify(now) !== JSON.stringify(box)) return now;
-  }
-  throw new Error('the piece never moved');
-}
 
 test('the piece shifts, turns and drops by whole cells', async () => {
   const page = await openGame(browser.context, browser.server.origin);
   await press(page, 'Alt+G', 'n');
   const start = await boxOfColour(page, kPiece);
   assert.ok(start, 'expected a white piece once the game starts');
-  const fallen = await untilMoved(page, start);
+  const fallen = await untilMoved(page, kPiece, start);
   const cell = fallen.top - start.top;
   assert.ok(cell > 4, `expected a fall of one cell, got ${cell} pixels`);
   assert.equal(fallen.left, start.left, 'expected the piece to fall straight down');
@@ -55,5 +45,5 @@ test('Pause holds the piece and any key resumes without moving it', async () => 
   await press(page, 'ArrowLeft');
   assert.deepEqual(await boxOfColour(page, kPiece), before,
     'expected the piece where it was before the pause: no fall while paused, no shift by the resuming key');
-  await untilMoved(page, before);
+  await untilMoved(page, kPiece, before);
 });
