@@ -142,8 +142,10 @@ else
         [[ $(PATH=$user_path command -v "${exec_line%% *}") == /usr/games/gravola ]] ||
             fail "the desktop entry's Exec=$exec_line does not start /usr/games/gravola"
 
-        # As the player starts it: by name, from PATH, with no XDG_DATA_HOME, so the folder is HOME's.
+        # As the player starts it: by name, from PATH, with no XDG_DATA_HOME, so the folder is HOME's (a home that
+        # exists, as a player's does: the launcher makes no home of its own).
         home=$work/home
+        mkdir -p "$home"
         folder=$home/.local/share/gravola
         as_player=(env -u XDG_DATA_HOME HOME="$home" PATH="$user_path" GRAVOLA_TARGET=native GRAVOLA_PROGRAM=gravola
                    GRAVOLA_PLAYER_FOLDER="$folder" GRAVOLA_ARTIFACTS="$work")
