@@ -40,14 +40,15 @@ struct SoundServer {
                                 folder + "/parec.log", {"PULSE_SERVER=" + address});
         // Recording only once the server has the recorder's stream, or a cue played meanwhile would go unheard.
         const std::string streams = "PULSE_SERVER=" + address + " pactl list short source-outputs 2>/dev/null";
-        return recorder > 0 && WaitUntil([&] {
+        const auto recording = [&] {
             FILE* list = popen(streams.c_str(), "r");
             if (!list) return false;
             char stream[256];
             const bool listed = std::fgets(stream, sizeof stream, list) != nullptr;
             pclose(list);
             return listed;
-        }, 10);
+        };
+        return recorder > 0 && WaitUntil(recording, 10);
     }
     std::string Recording() const { return folder + "/recording.raw"; }
     void StopRecording() {

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kAudible = 64;            // of 32768: below it a sample counts as silence
+constexpr int kAudible = 64;              // of 32768: below it a sample counts as silence
 constexpr double kPartingSeconds = 0.02;  // silence this long parts two sounds; our cues' longest inner gap is 5 ms
 constexpr double kAlignSeconds = 0.002;   // how far a sound's start may be off its cue's, for a device's resampler
 constexpr double kRecordingStartSeconds = 0.05;  // a sound starting within it may have begun before the recording
@@ -69,9 +69,8 @@ Match MatchCue(const Mono& recording, long first, long last, const Mono& cue, lo
     double bestCorrelation = -2;
     for (long shift = -reach; shift <= reach; ++shift) {
         if (first + shift < 0 || first + shift + opening > static_cast<long>(heard.size())) continue;
-        const double correlation =
-            Correlation(&heard[static_cast<std::size_t>(first + shift)], &cue.samples[static_cast<std::size_t>(cueFirst)],
-                        opening);
+        const double correlation = Correlation(&heard[static_cast<std::size_t>(first + shift)],
+                                               &cue.samples[static_cast<std::size_t>(cueFirst)], opening);
         if (correlation > bestCorrelation) bestCorrelation = correlation, best.shift = shift;
     }
     int peak = 0;
@@ -83,11 +82,12 @@ Match MatchCue(const Mono& recording, long first, long last, const Mono& cue, lo
         const long count = std::min(window, available - length);
         const std::int16_t* own = &cue.samples[static_cast<std::size_t>(cueFirst + length)];
         int loudest = 0;
-        for (long index = 0; index < count; ++index) loudest = std::max(loudest, std::abs(static_cast<int>(own[index])));
+        for (long index = 0; index < count; ++index)
+            loudest = std::max(loudest, std::abs(static_cast<int>(own[index])));
         // A window too quiet to compare, the cue's own fading tail, is followed as long as the sound is there.
         const bool comparable = loudest * 20 > peak && count > window / 4;
-        if (comparable && Correlation(&heard[static_cast<std::size_t>(first + best.shift + length)], own, count) <
-                              kWindowCorrelation)
+        if (comparable &&
+            Correlation(&heard[static_cast<std::size_t>(first + best.shift + length)], own, count) < kWindowCorrelation)
             break;
         length += count;
     }
@@ -118,7 +118,8 @@ HeardSound Measure(const Mono& recording, long first, long last, const Cue& cue,
 // The sound that started at first ends at end: what it was heard as, and how it ends.
 void EndSound(const Mono& recording, long first, long end, long cueLength, HeardSound* heard) {
     heard->heardShare = static_cast<double>(end - first) / static_cast<double>(cueLength);
-    heard->endJump = LargestJump(recording.samples, end - 5, std::min(end + 4, static_cast<long>(recording.samples.size())));
+    heard->endJump =
+        LargestJump(recording.samples, end - 5, std::min(end + 4, static_cast<long>(recording.samples.size())));
 }
 
 long CueLength(const Cue& cue) {
@@ -131,8 +132,10 @@ long CueLength(const Cue& cue) {
 Mono ReadWav(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    auto word = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) |
-                                             static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8; };
+    auto word = [&](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) |
+               static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+    };
     auto dword = [&](std::size_t at) { return word(at) | word(at + 2) << 16; };
     Mono sound;
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(&bytes[8], "WAVE", 4) != 0)
@@ -168,8 +171,8 @@ Mono Resampled(const Mono& sound, int rate) {
         const std::size_t left = static_cast<std::size_t>(at);
         const double right = left + 1 < sound.samples.size() ? sound.samples[left + 1] : 0.0;
         const double fraction = at - static_cast<double>(left);
-        result.samples.push_back(static_cast<std::int16_t>(std::lround(sound.samples[left] * (1 - fraction) +
-                                                                       right * fraction)));
+        result.samples.push_back(
+            static_cast<std::int16_t>(std::lround(sound.samples[left] * (1 - fraction) + right * fraction)));
     }
     return result;
 }
@@ -194,8 +197,10 @@ std::vector<HeardSound> HearSounds(const Mono& recording, const std::vector<Cue>
         const long first = index;
         long last = index, quiet = 0;
         for (; index < size && quiet < parting; ++index) {
-            if (Audible(samples[static_cast<std::size_t>(index)])) last = index, quiet = 0;
-            else ++quiet;
+            if (Audible(samples[static_cast<std::size_t>(index)]))
+                last = index, quiet = 0;
+            else
+                ++quiet;
         }
         // The stretch may hold several cues, each cut by the next: heard one after another.
         const long window = static_cast<long>(kWindowSeconds * recording.rate);
@@ -206,7 +211,8 @@ std::vector<HeardSound> HearSounds(const Mono& recording, const std::vector<Cue>
             for (const Cue& cue : cues) {
                 Match match;
                 const HeardSound heard = Measure(recording, from, last, cue, &match);
-                if (match.length > bestMatch.length || bestMatch.length == 0) best = heard, bestMatch = match, bestCue = &cue;
+                if (match.length > bestMatch.length || bestMatch.length == 0)
+                    best = heard, bestMatch = match, bestCue = &cue;
             }
             const long cueLength = CueLength(*bestCue);
             long next = from + bestMatch.shift + bestMatch.length;

@@ -26,7 +26,8 @@ Mono Silence(double seconds) { return {std::vector<std::int16_t>(static_cast<std
 
 Mono Joined(std::initializer_list<Mono> parts) {
     Mono joined{{}, kRate};
-    for (const Mono& part : parts) joined.samples.insert(joined.samples.end(), part.samples.begin(), part.samples.end());
+    for (const Mono& part : parts)
+        joined.samples.insert(joined.samples.end(), part.samples.begin(), part.samples.end());
     return joined;
 }
 
@@ -47,10 +48,8 @@ TEST(CueRecording, TellsAWholeCueFromOneCutShortChangedOrEndingInAClick) {
         const char* faultStart;
     };
     const Case cases[] = {
-        {"whole", cues[0].sound, "low.wav", ""},
-        {"quieter but whole", quietHigh, "high.wav", ""},
-        {"cut in half", halfLow, "low.wav", "cut short"},
-        {"ending in a click", clickedLow, "low.wav", "a click"},
+        {"whole", cues[0].sound, "low.wav", ""},          {"quieter but whole", quietHigh, "high.wav", ""},
+        {"cut in half", halfLow, "low.wav", "cut short"}, {"ending in a click", clickedLow, "low.wav", "a click"},
         {"another note", detuned, "low.wav", "unlike"},
     };
     for (const Case& test : cases) {
@@ -71,8 +70,8 @@ TEST(CueRecording, HearsEachSoundInTurnACueCutByTheNextAsCutNotShortAndNotOneBef
     cutHigh.samples.resize(cutHigh.samples.size() * 2 / 5);
     Mono tailOfHigh = cues[1].sound;
     tailOfHigh.samples.erase(tailOfHigh.samples.begin(), tailOfHigh.samples.begin() + 5000);  // before the recording
-    const Mono recording = Joined({tailOfHigh, Silence(0.5), cues[1].sound, Silence(0.2), cues[0].sound,
-                                   Silence(0.05), cutHigh, cues[0].sound, Silence(0.1)});
+    const Mono recording = Joined({tailOfHigh, Silence(0.5), cues[1].sound, Silence(0.2), cues[0].sound, Silence(0.05),
+                                   cutHigh, cues[0].sound, Silence(0.1)});
     const std::vector<HeardSound> heard = HearSounds(recording, cues);
     struct Expected {
         const char* cue;

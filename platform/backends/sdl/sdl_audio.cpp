@@ -47,8 +47,8 @@ struct SdlAudio {
     AudioState state = AUDIO_UNTRIED;
     SDL_AudioDeviceID device = 0;
     SDL_AudioSpec spec{};
-    std::vector<LoadedSound> sounds;  // by id; a freed sound keeps its slot for the next one loaded
-    int pending = -1;                 // the sound asked for while the device is being opened, played once it is
+    std::vector<LoadedSound> sounds;         // by id; a freed sound keeps its slot for the next one loaded
+    int pending = -1;                        // the sound asked for while the device is being opened, played once it is
     std::uint64_t restAt = kBackendForever;  // when an open device may be closed, on the backend's clock
     std::uint64_t missingSince = 0;          // when the last try found no device
 };
@@ -105,14 +105,15 @@ void ConvertForDevice(LoadedSound& sound) {
 constexpr int kLeadInMilliseconds = 10;
 
 std::size_t LeadInBytes() {
-    const std::size_t frameBytes = static_cast<std::size_t>(audio.spec.channels) * (SDL_AUDIO_BITSIZE(audio.spec.format) / 8);
+    const std::size_t frameBytes =
+        static_cast<std::size_t>(audio.spec.channels) * (SDL_AUDIO_BITSIZE(audio.spec.format) / 8);
     return static_cast<std::size_t>(audio.spec.freq) * kLeadInMilliseconds / 1000 * frameBytes;
 }
 
 // How long the device takes to play this many of its bytes, in microseconds.
 std::uint64_t PlayingTime(std::size_t bytes) {
-    const std::uint64_t bytesPerSecond = static_cast<std::uint64_t>(audio.spec.freq) * audio.spec.channels *
-                                         (SDL_AUDIO_BITSIZE(audio.spec.format) / 8);
+    const std::uint64_t bytesPerSecond =
+        static_cast<std::uint64_t>(audio.spec.freq) * audio.spec.channels * (SDL_AUDIO_BITSIZE(audio.spec.format) / 8);
     return bytesPerSecond == 0 ? 0 : static_cast<std::uint64_t>(bytes) * 1000000 / bytesPerSecond;
 }
 
