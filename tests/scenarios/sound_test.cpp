@@ -129,11 +129,11 @@ TEST_F(SoundTest, EveryCueIsHeardWholeAndTheDeviceRestsWhenNothingPlays) {
     // Pieces dropped with Down held lock one after another, each with its cue, the device opening again for them.
     TapWithModifier("Alt_L", "g");
     TapKey("n");
-    // Short of filling the well: a game over's cue would run on past the recording.
+    // Most often short of filling the well; should the game end meanwhile, its cue (1.3 s) is heard to its end.
     PressKey("Down");
     Settle(3);
     ReleaseKey("Down");
-    Settle(2);
+    Settle(3.5);
     sound.StopRecording();
     const std::string verdict = RunChecker(sound.Recording());
     EXPECT_NE(verdict.find("exit 0"), std::string::npos) << "what was heard:\n" << verdict;
