@@ -95,7 +95,8 @@ bool BackendPollEvent(BackendEvent* event) {
     WebGamepadStart();
     if (WebGamepadTakeKey(BackendNow(), event)) return true;
     WebRawEvent raw;
-    while (gravola_web_take_event(&raw)) {
+    while (gravola_web_take_event(&raw, offsetof(WebRawEvent, code), sizeof raw.code, offsetof(WebRawEvent, key),
+                                  sizeof raw.key)) {
         if (raw.kind == kWebPadEvent ? WebGamepadTranslate(raw, BackendNow(), event) : Translate(raw, event)) return true;
     }
     return false;

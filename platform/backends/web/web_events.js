@@ -146,16 +146,16 @@ var GravolaWebEventsLibrary = {
     return Asyncify.handleSleep(function(wakeUp) { GravolaWebEvents.sleep(deadline, wakeUp); });
   },
 
-  // Fills a WebRawEvent (web_imports.h): ten ints, then code[32] and key[16].
+  // Fills a WebRawEvent (web_imports.h): its ten ints in this order, then code and key where the C++ says they lie.
   gravola_web_take_event__deps: ['$GravolaWebEvents'],
-  gravola_web_take_event: function(pointer) {
+  gravola_web_take_event: function(pointer, codeOffset, codeSize, keyOffset, keySize) {
     var event = GravolaWebEvents.queue.shift();
     if (!event) return 0;
     var fields = [event.kind, event.surface, event.x || 0, event.y || 0, event.button || 0, event.repeat ? 1 : 0,
                   event.numLock ? 1 : 0, event.control ? 1 : 0, event.alt ? 1 : 0, event.altGraph ? 1 : 0];
     for (var index = 0; index < fields.length; ++index) HEAP32[(pointer >> 2) + index] = fields[index];
-    stringToUTF8(event.code || '', pointer + 40, 32);
-    stringToUTF8(event.key || '', pointer + 72, 16);
+    stringToUTF8(event.code || '', pointer + codeOffset, codeSize);
+    stringToUTF8(event.key || '', pointer + keyOffset, keySize);
     return 1;
   },
 };
