@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <SDL.h>
+#include "sdl_test_input.h"
 
 #include <atomic>
 #include <chrono>
@@ -91,20 +91,15 @@ std::vector<std::uint32_t> PixelsOf(Display* display, Window window) {
     return pixels;
 }
 
-// The virtual pad: buttons numbered as SDL's game controller buttons, axes as its axes.
+// The virtual pad, through the SDL backend's test input.
 struct VirtualPad {
-    SDL_Joystick* joystick;
-
-    void Tap(SDL_GameControllerButton button) {
-        SDL_JoystickSetVirtualButton(joystick, button, SDL_PRESSED);
+    void Tap(PadButton button) {
+        SdlTestPadButton(button, true);
         Pause(120);
-        SDL_JoystickSetVirtualButton(joystick, button, SDL_RELEASED);
+        SdlTestPadButton(button, false);
         Pause(400);
     }
-    void Stick(Sint16 x, Sint16 y) {
-        SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, x);
-        SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTY, y);
-    }
+    void Stick(int x, int y) { SdlTestPadStick(x, y); }
 };
 
 void Expect(bool condition, const std::string& what) {
@@ -149,39 +144,37 @@ void PlayWithThePad() {
 
 void PlayTheGame(Display* display, Window main) {
     // Plugged in with the program running: it must take the pad at once.
-    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                                SDL_CONTROLLER_BUTTON_MAX, 0);
-    VirtualPad pad{index >= 0 ? SDL_JoystickOpen(index) : nullptr};
-    if (pad.joystick == nullptr) {
-        failures.push_back(std::string("cannot attach SDL's virtual controller: ") + SDL_GetError());
+    VirtualPad pad;
+    if (!SdlTestPadPlug()) {
+        failures.push_back(std::string("cannot attach SDL's virtual controller: ") + SdlTestError());
         return;
     }
     Pause(500);
 
     // Start opens the menu bar at Game; south opens Game at New and chooses it.
     const std::vector<std::uint32_t> beforeNew = PixelsOf(display, main);
-    pad.Tap(SDL_CONTROLLER_BUTTON_START);
-    pad.Tap(SDL_CONTROLLER_BUTTON_A);
-    pad.Tap(SDL_CONTROLLER_BUTTON_A);
+    pad.Tap(PAD_START);
+    pad.Tap(PAD_SOUTH);
+    pad.Tap(PAD_SOUTH);
     Pause(300);
     const std::vector<std::uint32_t> playing = PixelsOf(display, main);
     Expect(playing != beforeNew, "expected New to start a game: the window did not change");
 
     // Shift, turn, and a push of the stick to the right.
-    pad.Tap(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-    pad.Tap(SDL_CONTROLLER_BUTTON_A);
+    pad.Tap(PAD_DPAD_LEFT);
+    pad.Tap(PAD_SOUTH);
     pad.Stick(30000, 0);
     Pause(150);
     pad.Stick(0, 0);
     Pause(300);
 
     // Back pauses: the picture stands still; a face button resumes and the piece falls on.
-    pad.Tap(SDL_CONTROLLER_BUTTON_BACK);
+    pad.Tap(PAD_BACK);
     Pause(600);
     const std::vector<std::uint32_t> paused = PixelsOf(display, main);
     Pause(1500);
     Expect(PixelsOf(display, main) == paused, "expected Back to pause the game: the picture moved");
-    pad.Tap(SDL_CONTROLLER_BUTTON_B);
+    pad.Tap(PAD_EAST);
     Pause(1500);
     Expect(PixelsOf(display, main) != paused, "expected a face button to resume the game: the picture stood still");
 
@@ -193,35 +186,35 @@ void PlayTheGame(Display* display, Window main) {
     Expect(asked, "expected the Name dialog once the stick held down has dropped the stack to the top");
     Pause(500);
     // South is Enter in the dialog: OK, with the default name.
-    pad.Tap(SDL_CONTROLLER_BUTTON_A);
+    pad.Tap(PAD_SOUTH);
     Expect(WaitFor([&] { return WindowTitled(display, "Name:") == 0; }, 5), "expected south to confirm the Name dialog");
 
     // Hi-scores, two to the right of Game on the bar, opened with south; east is Escape, which the dialog ignores,
     // and south is Enter, its OK.
-    pad.Tap(SDL_CONTROLLER_BUTTON_START);
-    pad.Tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
-    pad.Tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
-    pad.Tap(SDL_CONTROLLER_BUTTON_A);
+    pad.Tap(PAD_START);
+    pad.Tap(PAD_DPAD_RIGHT);
+    pad.Tap(PAD_DPAD_RIGHT);
+    pad.Tap(PAD_SOUTH);
     Expect(WaitFor([&] { return WindowTitled(display, "Hi - scores") != 0; }, 5),
            "expected Start, Right, Right and south to open Hi-scores");
-    pad.Tap(SDL_CONTROLLER_BUTTON_B);
+    pad.Tap(PAD_EAST);
     Expect(WindowTitled(display, "Hi - scores") != 0, "expected east, Escape, to leave Hi-scores open");
-    pad.Tap(SDL_CONTROLLER_BUTTON_A);
+    pad.Tap(PAD_SOUTH);
     Expect(WaitFor([&] { return WindowTitled(display, "Hi - scores") == 0; }, 5), "expected south to close Hi-scores");
 
     // About, at the other end of the bar: Left from Game wraps to it.
-    pad.Tap(SDL_CONTROLLER_BUTTON_START);
-    pad.Tap(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-    pad.Tap(SDL_CONTROLLER_BUTTON_A);
+    pad.Tap(PAD_START);
+    pad.Tap(PAD_DPAD_LEFT);
+    pad.Tap(PAD_SOUTH);
     Expect(WaitFor([&] { return WindowTitled(display, "About") != 0; }, 5), "expected Start, Left and south to open About");
-    pad.Tap(SDL_CONTROLLER_BUTTON_A);
+    pad.Tap(PAD_SOUTH);
     Expect(WaitFor([&] { return WindowTitled(display, "About") == 0; }, 5), "expected south to close About");
 
     // Exit: Game's pop-up, down to Exit, chosen.
-    pad.Tap(SDL_CONTROLLER_BUTTON_START);
-    pad.Tap(SDL_CONTROLLER_BUTTON_A);
-    pad.Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-    pad.Tap(SDL_CONTROLLER_BUTTON_A);
+    pad.Tap(PAD_START);
+    pad.Tap(PAD_SOUTH);
+    pad.Tap(PAD_DPAD_DOWN);
+    pad.Tap(PAD_SOUTH);
 }
 
 TEST(SdlGamepad, AWholeGameIsPlayedWithThePadAlone) {
@@ -233,7 +226,7 @@ TEST(SdlGamepad, AWholeGameIsPlayedWithThePadAlone) {
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
     // The controller subsystem, for the virtual pad; the program's own start shares it.
-    ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER)) << SDL_GetError();
+    ASSERT_TRUE(SdlTestPadStart()) << SdlTestError();
 
     std::thread driver(PlayWithThePad);
     static char emptyCommandLine[] = "";
