@@ -59,9 +59,8 @@ struct Match {
 constexpr double kWindowSeconds = 0.005;
 constexpr double kWindowCorrelation = 0.9;  // a window below it has left the cue
 
-Match MatchCue(const Mono& recording, long first, long last, const Mono& cue, long cueFirst, long cueLast) {
+Match MatchCue(const Mono& recording, long first, long last, const Mono& cue, long cueFirst, long cueLast, long reach) {
     const std::vector<std::int16_t>& heard = recording.samples;
-    const long reach = static_cast<long>(kAlignSeconds * recording.rate);
     const long window = static_cast<long>(kWindowSeconds * recording.rate);
     const long cueLength = cueLast - cueFirst + 1;
     const long opening = std::min({window, cueLength, last - first + 1});
@@ -96,7 +95,7 @@ Match MatchCue(const Mono& recording, long first, long last, const Mono& cue, lo
 }
 
 // The sound from first to at most last measured against one cue, as far as it follows the cue.
-HeardSound Measure(const Mono& recording, long first, long last, const Cue& cue, Match* match) {
+HeardSound Measure(const Mono& recording, long first, long last, const Cue& cue, long reach, Match* match) {
     const std::vector<std::int16_t>& heard = recording.samples;
     const std::vector<std::int16_t>& own = cue.sound.samples;
     const auto [cueFirst, cueLast] = AudibleSpan(own, 0, static_cast<long>(own.size()));
@@ -105,7 +104,7 @@ HeardSound Measure(const Mono& recording, long first, long last, const Cue& cue,
     result.cue = cue.name;
     result.cueLargestJump = LargestJump(own, 0, static_cast<long>(own.size()));
     if (cueFirst < 0) return result;
-    *match = MatchCue(recording, first, last, cue.sound, cueFirst, cueLast);
+    *match = MatchCue(recording, first, last, cue.sound, cueFirst, cueLast, reach);
     const long cueLength = cueLast - cueFirst + 1;
     const long start = first + match->shift;
     const long end = std::min(last + 1, start + std::max(match->length, 1L));
@@ -204,13 +203,16 @@ std::vector<HeardSound> HearSounds(const Mono& recording, const std::vector<Cue>
         }
         // The stretch may hold several cues, each cut by the next: heard one after another.
         const long window = static_cast<long>(kWindowSeconds * recording.rate);
+        const long align = static_cast<long>(kAlignSeconds * recording.rate);
         for (long from = first; from <= last;) {
+            // A cue that cut into another starts somewhere in the window where the other stopped following its own.
+            const long reach = from == first ? align : window + align;
             HeardSound best;
             Match bestMatch;
             const Cue* bestCue = &cues.front();
             for (const Cue& cue : cues) {
                 Match match;
-                const HeardSound heard = Measure(recording, from, last, cue, &match);
+                const HeardSound heard = Measure(recording, from, last, cue, reach, &match);
                 if (match.length > bestMatch.length || bestMatch.length == 0)
                     best = heard, bestMatch = match, bestCue = &cue;
             }

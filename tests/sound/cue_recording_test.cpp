@@ -68,16 +68,20 @@ TEST(CueRecording, HearsEachSoundInTurnACueCutByTheNextAsCutNotShortAndNotOneBef
     const std::vector<Cue> cues = {{"low.wav", Note(440, 0.06)}, {"high.wav", Note(1320, 0.3)}};
     Mono cutHigh = cues[1].sound;
     cutHigh.samples.resize(cutHigh.samples.size() * 2 / 5);
+    Mono cutHighMidWindow = cues[1].sound;
+    cutHighMidWindow.samples.resize(220 * 30 + 110);  // cut halfway through one of the ear's 5 ms windows
     Mono tailOfHigh = cues[1].sound;
     tailOfHigh.samples.erase(tailOfHigh.samples.begin(), tailOfHigh.samples.begin() + 5000);  // before the recording
-    const Mono recording = Joined({tailOfHigh, Silence(0.5), cues[1].sound, Silence(0.2), cues[0].sound, Silence(0.05),
-                                   cutHigh, cues[0].sound, Silence(0.1)});
+    const Mono recording =
+        Joined({tailOfHigh, Silence(0.5), cues[1].sound, Silence(0.2), cues[0].sound, Silence(0.05), cutHigh,
+                cues[0].sound, Silence(0.1), cutHighMidWindow, cues[0].sound, Silence(0.1)});
     const std::vector<HeardSound> heard = HearSounds(recording, cues);
     struct Expected {
         const char* cue;
         bool cut;
     };
-    const Expected expected[] = {{"high.wav", false}, {"low.wav", false}, {"high.wav", true}, {"low.wav", false}};
+    const Expected expected[] = {{"high.wav", false}, {"low.wav", false}, {"high.wav", true},
+                                 {"low.wav", false},  {"high.wav", true}, {"low.wav", false}};
     ASSERT_EQ(heard.size(), std::size(expected));
     for (std::size_t index = 0; index < heard.size(); ++index) {
         EXPECT_EQ(heard[index].cue, expected[index].cue) << "sound " << index;
