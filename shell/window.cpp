@@ -3,34 +3,31 @@
 
 #include "dialogs.h"
 #include "game.h"
+#include "main_window.h"
 #include "paint.h"
 #include "resource.h"
 
 HINSTANCE instance;
 HWND mainWindow;
 
-constexpr char kClassName[] = "hwnd";
-constexpr char kWindowTitle[] = "GRAVOLA v 1.01";
-constexpr int kWindowWidth = 200;
-constexpr int kWindowHeight = 450;
 constexpr UINT kStartTickPeriod = 20;  // ms, until the first game sets its own pace
 
 bool RegisterMainWindowClass() {
     WNDCLASSA windowClass = {};
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.style = kMainWindowClassStyle;
     windowClass.lpfnWndProc = MainWndProc;
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_APP));
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    windowClass.lpszClassName = kClassName;
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(kMainWindowBackground));
+    windowClass.lpszClassName = kMainWindowClass;
     return RegisterClassA(&windowClass) != 0;
 }
 
 HWND CreateMainWindow() {
     HMENU menu = LoadMenuA(instance, MAKEINTRESOURCEA(IDR_MAINMENU));
-    mainWindow = CreateWindowExA(0, kClassName, kWindowTitle, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                                 0, 0, kWindowWidth, kWindowHeight, nullptr, menu, instance, nullptr);
+    mainWindow = CreateWindowExA(0, kMainWindowClass, kMainWindowTitle, kMainWindowStyle, kMainWindowX, kMainWindowY,
+                                 kMainWindowWidth, kMainWindowHeight, nullptr, menu, instance, nullptr);
     return mainWindow;
 }
 

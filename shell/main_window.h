@@ -1,0 +1,14 @@
+// The game window's class and how it is made: one definition for the shell and for the probe that measures it.
+#pragma once
+
+#include <windows.h>
+
+constexpr char kMainWindowClass[] = "hwnd";
+constexpr UINT kMainWindowClassStyle = CS_HREDRAW | CS_VREDRAW;
+constexpr int kMainWindowBackground = WHITE_BRUSH;  // the stock brush that erases the client area
+constexpr char kMainWindowTitle[] = "GRAVOLA v 1.01";
+constexpr DWORD kMainWindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;  // a fixed size: no sizing frame
+constexpr int kMainWindowX = 0;
+constexpr int kMainWindowY = 0;
+constexpr int kMainWindowWidth = 200;  // the outer size, frame, caption and menu bar included
+constexpr int kMainWindowHeight = 450;
