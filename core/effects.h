@@ -8,9 +8,9 @@ enum SoundCue { CUE_START, CUE_LOCK, CUE_ROW, CUE_GAME_OVER };
 // ClearFullRows when it removed rows, a shift or turn (even a refused one), Pause and the key that resumes.
 void RequestRepaint();
 // Restarts the tick timer with a new period in milliseconds, resetting its phase.
-// Called by NewGame with the first piece's pace, and by LockPiece once for each speed rule the new score meets:
-// the base pace below 200 points, one for each level passed above that, the top pace past 2000 (none at exactly
-// 200), so one lock of a high score restarts it several times. The window's first timer is the shell's own.
+// Called by NewGame with the first piece's pace, and by LockPiece once for each of the speed rules in game.cpp
+// (UpdateSpeedAndLevel) that the new score meets, so one lock may restart it several times or not at all.
+// The window's first timer is the shell's own.
 void RestartTickTimer(int period);
 // Starts a sound cue at once; it cuts off any cue still playing.
 // CUE_START comes from WinMain once the window shows; the core plays CUE_LOCK in LockPiece, CUE_ROW in

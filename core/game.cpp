@@ -152,7 +152,8 @@ static void SetSpeed(int speed) {
     RestartTickTimer(speed);
 }
 
-// Every rule that holds restarts the timer, so a high score restarts it several times.
+// The speed rules after each lock. Every rule that holds restarts the timer, so a high score restarts it several
+// times, and a score of exactly 200, which no rule meets, not at all.
 static void UpdateSpeedAndLevel() {
     for (int level = 1; level <= kTopLevel; ++level) {
         if (game.score > kPointsPerLevel * level) {

@@ -5,7 +5,7 @@
 
 #include <mmsystem.h>
 
-#include "dialogs.h"
+#include "dialog_procedures.h"
 #include "game.h"
 #include "resource.h"
 

@@ -1,7 +1,7 @@
 // The game window: its class, its creation and the procedure that routes its messages.
 #include "shell.h"
 
-#include "dialogs.h"
+#include "dialog_procedures.h"
 #include "game.h"
 #include "main_window.h"
 #include "paint.h"

@@ -7,19 +7,12 @@ icon_check=$2
 shift 2
 icon_sizes=("$@")
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../support/shell_test.sh"
 prefix=$work/prefix
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 if ! cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1; then
     cat "$work/install.log"
-    echo "FAIL: cmake --install did not finish"
-    exit 1
+    fail "cmake --install did not finish"
 fi
 
 # Exactly these files: a stray one (a test program, a build leftover) would be as wrong as a missing one.
@@ -36,8 +29,8 @@ for size in "${icon_sizes[@]}"; do expected+=("share/icons/hicolor/${size}x${siz
 expected_list=$(printf '%s\n' "${expected[@]}" | sort)
 got_list=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
 if [[ $got_list != "$expected_list" ]]; then
-    fail "installed files differ from the expected ones (< expected, > got):"
-    diff <(echo "$expected_list") <(echo "$got_list")
+    fail "installed files differ from the expected ones (< expected, > got):
+$(diff <(echo "$expected_list") <(echo "$got_list"))"
 fi
 
 # The player's command is the launcher script; the game itself is the native program.
@@ -68,8 +61,4 @@ pictures=()
 for size in "${icon_sizes[@]}"; do pictures+=("$size" "$prefix/share/icons/hicolor/${size}x${size}/apps/gravola.png"); done
 "$icon_check" "$build_dir/assets/gravola.ico" "${pictures[@]}" || fail "the icon pictures are not the .ico's image"
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed"
-    exit 1
-fi
 echo "installed files, desktop entry and icons all as expected"

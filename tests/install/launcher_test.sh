@@ -6,25 +6,18 @@
 set -uo pipefail
 build_dir=$1
 
-work=$(mktemp -d)
+source "$(dirname "$0")/../support/shell_test.sh"
 xvfb_pid=""
 game_pid=""
-cleanup() {
+stop_programs() {
     [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null
     [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
 }
-trap cleanup EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+on_exit stop_programs
 
 if ! cmake --install "$build_dir" --prefix "$work/prefix" >"$work/install.log" 2>&1; then
     cat "$work/install.log"
-    echo "FAIL: cmake --install did not finish"
-    exit 1
+    fail "cmake --install did not finish"
 fi
 launcher=$work/prefix/bin/gravola
 cues=(aha.wav dn.wav down.wav end.wav)
@@ -226,8 +219,4 @@ else
     fi
 fi
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed"
-    exit 1
-fi
 echo "the launcher starts the game from the player's folder, and says why when it cannot"

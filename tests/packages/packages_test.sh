@@ -11,14 +11,9 @@ windows_build=$(readlink -f "$2")
 driver=$native_build/tests/scenarios/gravola_scenarios
 inspect=$windows_build/tests/scenarios/inspect.exe
 
-work=$(mktemp -d)
+source "$(dirname "$0")/../support/shell_test.sh"
 installed_here=no
 packages_before=""
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo -n)
@@ -41,11 +36,7 @@ restore_machine() {
     [[ -z $(comm -3 <(echo "$packages_before") <(installed_packages)) ]] ||
         fail "the machine's packages differ from before the test: $(comm -3 <(echo "$packages_before") <(installed_packages) | tr '\n' ' ')"
 }
-cleanup() {
-    restore_machine
-    rm -rf "$work"
-}
-trap cleanup EXIT
+on_exit restore_machine
 
 # Runs one scenario of the black-box driver with the given settings (before the driver, through env, or through
 # a session wrapper as its first words); fails unless exactly that one passed.
@@ -199,8 +190,4 @@ else
         fail "after a game no record is beside gravola.exe: [$(cat "$unzipped/gravola.ini" 2>/dev/null)]"
 fi
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed"
-    exit 1
-fi
 echo "the archives are the same twice; the .deb installs, plays from PATH and purges; the zip plays under Wine"

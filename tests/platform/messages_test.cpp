@@ -274,6 +274,24 @@ TEST_F(MessagesTest, AFullQueueDropsInputButKeepsTheReleasesOfWhatIsHeldAndTheCl
     EXPECT_FALSE(GetKeyState('B') & 0x8000) << "a release whose press was dropped is dropped with it";
 }
 
+// A program waiting for input that no test queued would hang its test until the time limit; the headless backend
+// ends it at once instead, saying why.
+TEST(EndlessWaitDeathTest, AWaitWithNoTimerAndNothingQueuedEndsTheTestProgramSayingSo) {
+    struct WaitCase {
+        const char* what;
+        void (*wait)();
+    } const cases[] = {
+        {"GetMessageA",
+         [] {
+             MSG message;
+             GetMessageA(&message, nullptr, 0, 0);
+         }},
+        {"WaitMessage", [] { WaitMessage(); }},
+    };
+    for (const WaitCase& c : cases)
+        EXPECT_DEATH(c.wait(), "^headless backend: waiting for input that no test queued\n$") << c.what;
+}
+
 TEST(PlatformIdentityTest, VersionRecordSaysWindows98OnlyForItsOwnSizes) {
     struct SizeCase {
         DWORD size;

@@ -7,18 +7,12 @@ build_dir=$1
 source_dir=$2
 program=$build_dir/gravola
 
-work=$(mktemp -d)
+source "$(dirname "$0")/../support/shell_test.sh"
 game_pid=""
-cleanup() {
+stop_game() {
     [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null
-    rm -rf "$work"
 }
-trap cleanup EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+on_exit stop_game
 
 source "$(dirname "$0")/../support/clean_env.sh"
 # A session's runtime folder with no compositor in it, as on a desktop of X alone.
@@ -64,8 +58,4 @@ for driver in offscreen dummy; do
     game_pid=""
 done
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed"
-    exit 1
-fi
 echo "without a desktop the program says so in the launcher's line and exits 1; an off-screen driver asked for runs"

@@ -37,6 +37,7 @@ TEST(UnsupportedCallDeathTest, EndsTheTestProgramAtTheFirstUseAndNamesIt) {
              DrawTextA(GetDC(window), "Hi-scores", -1, &rect, DT_SINGLELINE | kDtEndEllipsis);
          }},
         {"PlaySoundA flags 8", [] { PlaySoundA("cue.wav", nullptr, SND_ASYNC | SND_FILENAME | SND_LOOP); }},
+        {"MessageBoxA buttons 1", [] { MessageBoxA(nullptr, "Start a new game?", "Gravola", MB_OKCANCEL); }},
     };
     for (const UnsupportedCase& c : cases)
         EXPECT_DEATH(c.call(), std::string("headless backend: unsupported call: ") + c.said + "\n") << c.said;

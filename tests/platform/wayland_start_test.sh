@@ -7,20 +7,14 @@ build_dir=$1
 program=$build_dir/gravola
 title='"GRAVOLA v 1.01"'
 
-work=$(mktemp -d)
+source "$(dirname "$0")/../support/shell_test.sh"
 group_leaders=()
 game_pid=""
-cleanup() {
+stop_programs() {
     [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null
     for leader in "${group_leaders[@]}"; do kill -- "-$leader" 2>/dev/null; done
-    rm -rf "$work"
 }
-trap cleanup EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+on_exit stop_programs
 
 if ! command -v weston >/dev/null; then
     echo "skipped: weston is not installed (Debian weston)"
@@ -134,7 +128,6 @@ else
     # The launcher's choice with both displays, and SDL's own order.
     for drivers in x11,wayland ""; do
         what="XWayland, SDL_VIDEODRIVER=${drivers:-(unset)}"
-        [[ -n $display ]] || break
         if [[ -n $drivers ]]; then start_game DISPLAY="$display" SDL_VIDEODRIVER="$drivers"; else start_game DISPLAY="$display"; fi
         while_game_runs_wait_for window_shown || fail "$what: no window $title appeared on $display; stderr: $(cat "$work/err")"
         expect_still_running_then_end_it "$what"
@@ -162,8 +155,4 @@ else
     fi
 fi
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed"
-    exit 1
-fi
 echo "the native program starts under Wayland, through XWayland or on a compositor with a seat, and says why not"

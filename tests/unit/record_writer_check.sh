@@ -26,27 +26,21 @@ skip() {
     echo "skipped: $*"
     exit 77
 }
-fail() {
-    echo "FAILED: $*"
-    failed=1
-}
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/gravola-record-check.XXXXXX")
-chmod 755 "$scratch"  # the other user must reach the folder inside
+source "$(dirname "$0")/../support/shell_test.sh"
+chmod 755 "$work"  # the other user must reach the folder inside
 mounted=""
 other_prefix=""
 holder_pid=""
-cleanup() {
+release_what_the_check_holds() {
     [ -n "$holder_pid" ] && kill "$holder_pid" 2>/dev/null
     if [ -n "$other_prefix" ]; then
         setpriv --reuid=nobody --regid=nogroup --clear-groups env WINEPREFIX="$other_prefix" wineserver -k \
             >/dev/null 2>&1
     fi
     [ -n "$mounted" ] && umount "$mounted"
-    rm -rf "$scratch"
 }
-trap cleanup EXIT
-failed=0
+on_exit release_what_the_check_holds
 
 under_wine=0
 [ "$(basename "$1")" = wine ] && under_wine=1
@@ -87,9 +81,9 @@ file_calls() {
 run_probe() {
     local folder=$1
     shift
-    (cd "$folder" && timeout --kill-after=5 60 "$@" 8 probe) >"$scratch/probe.out" 2>&1
-    grep -q "^record_probe: done" "$scratch/probe.out" ||
-        fail "the probe did not finish: $(grep -v '^ALSA lib' "$scratch/probe.out" | head -5)"
+    (cd "$folder" && timeout --kill-after=5 60 "$@" 8 probe) >"$work/probe.out" 2>&1
+    grep -q "^record_probe: done" "$work/probe.out" ||
+        fail "the probe did not finish: $(grep -v '^ALSA lib' "$work/probe.out" | head -5)"
 }
 
 expect_folder() {
@@ -107,16 +101,15 @@ expect_folder() {
 case "$check" in
 full-disk)
     [ "$(id -u)" -eq 0 ] || skip "mounting a small tmpfs needs root"
-    disk="$scratch/disk"
+    disk="$work/disk"
     mkdir "$disk"
-    mount -t tmpfs -o size=256k tmpfs "$disk" 2>"$scratch/mount.err" ||
-        skip "cannot mount a tmpfs here: $(cat "$scratch/mount.err")"
+    mount -t tmpfs -o size=256k tmpfs "$disk" 2>"$work/mount.err" ||
+        skip "cannot mount a tmpfs here: $(cat "$work/mount.err")"
     mounted=$disk
     printf '1 keeper\t' 2>/dev/null >"$disk/gravola.ini" || skip "cannot write into a tmpfs mounted here"
     cat /dev/zero >"$disk/filler" 2>/dev/null
     if printf x >>"$disk/filler" 2>/dev/null; then
         fail "the tmpfs took another byte after it was filled"
-        exit 1
     fi
     run_probe "$disk" "$@"
     expect_folder "$disk" "filler gravola.ini gravola.ini.lock" $'1 keeper\t'
@@ -126,7 +119,7 @@ unreadable)
     command -v setpriv >/dev/null || skip "setpriv is not installed"
     id nobody >/dev/null 2>&1 && getent group nogroup >/dev/null || skip "no user nobody or group nogroup"
     as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-    folder="$scratch/play"
+    folder="$work/play"
     mkdir "$folder"
     chown nobody:nogroup "$folder"
     printf '99999 keeper\t' >"$folder/gravola.ini"
@@ -138,11 +131,11 @@ unreadable)
     if [ "$under_wine" -eq 1 ]; then
         # Wine runs only in a prefix its user owns: a copy of this session's prefix, handed to nobody.
         [ -n "${WINEPREFIX:-}" ] || skip "no Wine prefix: run this under tests/wine/session.sh"
-        other_prefix="$scratch/prefix"
+        other_prefix="$work/prefix"
         cp -a "$WINEPREFIX/." "$other_prefix/" && rm -f "$other_prefix/wineserver" &&
             chown -R nobody:nogroup "$other_prefix" || skip "cannot copy the Wine prefix for user nobody"
-        mkdir "$scratch/home" && chown nobody:nogroup "$scratch/home"
-        environment=(env -u DISPLAY WINEPREFIX="$other_prefix" HOME="$scratch/home")
+        mkdir "$work/home" && chown nobody:nogroup "$work/home"
+        environment=(env -u DISPLAY WINEPREFIX="$other_prefix" HOME="$work/home")
     fi
     run_probe "$folder" "${as_nobody[@]}" "${environment[@]}" "$@"
     expect_folder "$folder" "gravola.ini gravola.ini.lock" $'99999 keeper\t'
@@ -151,14 +144,14 @@ unreadable)
     ;;
 forced-writes)
     [ "$under_wine" -eq 1 ] || skip "the forced writes are observed through Wine's relay trace"
-    folder="$scratch/play"
+    folder="$work/play"
     mkdir "$folder"
     printf '1 keeper\t' >"$folder/gravola.ini"
-    (cd "$folder" && WINEDEBUG=+relay "$@" 8 probe >/dev/null 2>"$scratch/relay.log")
+    (cd "$folder" && WINEDEBUG=+relay "$@" 8 probe >/dev/null 2>"$work/relay.log")
     expect_folder "$folder" "gravola.ini gravola.ini.lock" $'8 probe\t'
     # The kernel calls on the new file, from its creation under a fresh name beside gravola.ini on, as
     # "call handle-or-arguments result".
-    calls=$(file_calls <"$scratch/relay.log" | sed -n '/^CreateFileA gravola\.ini\.[0-9a-f]*-[0-9a-f]*\.tmp /,$p')
+    calls=$(file_calls <"$work/relay.log" | sed -n '/^CreateFileA gravola\.ini\.[0-9a-f]*-[0-9a-f]*\.tmp /,$p')
     new_file=$(printf '%s\n' "$calls" | sed -n '1s/^CreateFileA \([^ ]*\) .*/\1/p')
     handle=$(printf '%s\n' "$calls" | sed -n '1s/.* //p')
     got=$(printf '%s\n' "$calls" | grep -F -e " $handle " -e " $new_file " | tr '\n' ';')
@@ -166,17 +159,17 @@ forced-writes)
     expected="CreateFileA $new_file $handle;WriteFile $handle 00000001;FlushFileBuffers $handle 00000001;"
     expected+="CloseHandle $handle 00000001;MoveFileExA $new_file gravola.ini 00000009 00000001;"
     if [ -z "$handle" ] || [ "$got" != "$expected" ]; then
-        fail "expected the calls [$expected], got [$got]; the trace's lines on the new file and its flush:"
-        grep -E 'gravola\.ini\.|FlushFileBuffers' "$scratch/relay.log" | head -20
+        fail "expected the calls [$expected], got [$got]; the trace's lines on the new file and its flush:
+$(grep -E 'gravola\.ini\.|FlushFileBuffers' "$work/relay.log" | head -20)"
     fi
     ;;
 fifo)
-    folder="$scratch/play"
+    folder="$work/play"
     mkdir "$folder"
     mkfifo "$folder/gravola.ini" || skip "cannot make a FIFO here"
     run_probe "$folder" "$@"
-    grep -q "^record_probe: read no record" "$scratch/probe.out" ||
-        fail "expected the FIFO read as no record, got: $(grep '^record_probe: read' "$scratch/probe.out")"
+    grep -q "^record_probe: read no record" "$work/probe.out" ||
+        fail "expected the FIFO read as no record, got: $(grep '^record_probe: read' "$work/probe.out")"
     if [ "$under_wine" -eq 1 ]; then
         # Measured under Wine 8: DeleteFileA fails with ERROR_INVALID_PARAMETER and MoveFileExA with
         # ERROR_ACCESS_DENIED on a FIFO, so the save fails and must leave nothing of its own.
@@ -190,37 +183,37 @@ fifo)
     fi
     ;;
 lock-link)
-    folder="$scratch/play"
+    folder="$work/play"
     mkdir "$folder"
-    ln -s "$scratch/made-through-the-link" "$folder/gravola.ini.lock"
+    ln -s "$work/made-through-the-link" "$folder/gravola.ini.lock"
     run_probe "$folder" "$@"
     [ -L "$folder/gravola.ini.lock" ] || fail "the link at the lock file's name was replaced"
-    [ ! -e "$scratch/made-through-the-link" ] || fail "a file was made where the link at the lock file's name points"
+    [ ! -e "$work/made-through-the-link" ] || fail "a file was made where the link at the lock file's name points"
     expect_folder "$folder" "gravola.ini gravola.ini.lock" $'8 probe\t'
     ;;
 shared-lock)
     [ "$under_wine" -eq 1 ] || skip "the lock shared with gravola.exe is seen only under Wine"
     native=${GRAVOLA_NATIVE_RECORD_PROBE:-}
     [ -x "$native" ] || skip "no native record_probe (GRAVOLA_NATIVE_RECORD_PROBE) to share the lock with"
-    folder="$scratch/play"
+    folder="$work/play"
     mkdir "$folder"
     # One program holds the lock as in the middle of its save; the other's save must give up and keep the record.
     for holder in native windows; do
         printf '300 keeper\t' >"$folder/gravola.ini"
         if [ "$holder" = native ]; then
-            (cd "$folder" && exec "$native" hold 30) >"$scratch/holder.out" 2>&1 &
+            (cd "$folder" && exec "$native" hold 30) >"$work/holder.out" 2>&1 &
         else
-            (cd "$folder" && exec "$@" hold 30) >"$scratch/holder.out" 2>&1 &
+            (cd "$folder" && exec "$@" hold 30) >"$work/holder.out" 2>&1 &
         fi
         holder_pid=$!
         for _ in $(seq 300); do
-            grep -q "^record_probe: holding the lock" "$scratch/holder.out" && break
+            grep -q "^record_probe: holding the lock" "$work/holder.out" && break
             sleep 0.1
         done
-        grep -q "^record_probe: holding the lock" "$scratch/holder.out" ||
-            fail "the $holder holder did not take the lock: $(head -3 "$scratch/holder.out")"
+        grep -q "^record_probe: holding the lock" "$work/holder.out" ||
+            fail "the $holder holder did not take the lock: $(head -3 "$work/holder.out")"
         if [ "$holder" = native ]; then run_probe "$folder" "$@"; else run_probe "$folder" "$native"; fi
-        grep -q "^record_probe: not saved" "$scratch/probe.out" ||
+        grep -q "^record_probe: not saved" "$work/probe.out" ||
             fail "while the $holder program held the lock the other saved all the same"
         expect_folder "$folder" "gravola.ini gravola.ini.lock" $'300 keeper\t'
         kill -KILL "$holder_pid" 2>/dev/null
@@ -238,5 +231,4 @@ shared-lock)
     ;;
 esac
 
-[ "$failed" -eq 0 ] && echo "ok: $check"
-exit "$failed"
+echo "ok: $check"

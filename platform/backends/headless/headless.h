@@ -1,4 +1,6 @@
 // What tests see of the headless backend: a virtual clock, injected input, shown frames and played sounds.
+// A wait with no deadline and nothing queued, which on a desktop waits for the player, ends the test program with a
+// message instead of hanging it.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +18,6 @@ void HeadlessQueueEvent(const BackendEvent& event, std::uint64_t at);
 void HeadlessQueueKeyPress(unsigned virtualKey, unsigned char character, std::uint64_t at);
 // Events queued but not yet taken.
 std::size_t HeadlessPendingEvents();
-
-// When true (the default), a wait with nothing to wait for ends the test program with a message
-// instead of hanging; tests of that very situation turn it off and then see the wait return false.
-void HeadlessSetAbortOnEndlessWait(bool abort);
 
 struct HeadlessSurface {
     int id;

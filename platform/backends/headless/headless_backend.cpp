@@ -20,7 +20,6 @@ std::vector<std::string> messages;
 std::string clipboard;
 bool menuLoopRuns = false;
 bool audioDevice = true;
-bool abortOnEndlessWait = true;
 int workAreaWidth = 1024;
 int workAreaHeight = 768;
 int activeSurface = -1;
@@ -64,8 +63,6 @@ void HeadlessQueueKeyPress(unsigned virtualKey, unsigned char character, std::ui
 
 std::size_t HeadlessPendingEvents() { return queued.size(); }
 
-void HeadlessSetAbortOnEndlessWait(bool abort) { abortOnEndlessWait = abort; }
-
 const std::vector<HeadlessSurface>& HeadlessSurfaces() { return surfaces; }
 
 int HeadlessActiveSurface() { return activeSurface; }
@@ -103,11 +100,8 @@ bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event) {
     }
     if (deadline == kBackendForever) {
         // Nothing will ever happen: a real desktop would wait for the player, a test would hang.
-        if (abortOnEndlessWait) {
-            std::fprintf(stderr, "headless backend: waiting for input that no test queued\n");
-            std::abort();
-        }
-        return false;
+        std::fprintf(stderr, "headless backend: waiting for input that no test queued\n");
+        std::abort();
     }
     if (deadline > now) now = deadline;
     return false;

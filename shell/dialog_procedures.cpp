@@ -1,5 +1,5 @@
 // The dialog procedures; each ends only through its button (IDOK), so Escape leaves it open.
-#include "dialogs.h"
+#include "dialog_procedures.h"
 
 #include "highscore.h"
 #include "resource.h"

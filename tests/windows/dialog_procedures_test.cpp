@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "dialogs.h"
+#include "dialog_procedures.h"
 #include "effects.h"
 #include "game.h"
 #include "highscore.h"
