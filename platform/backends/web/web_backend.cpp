@@ -166,8 +166,7 @@ bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event) {
     }
 }
 
-// [departure web-captions] No window manager draws a caption on a page: the page draws each window's caption bar
-// and frame itself, in the classic grey look, with its title (web_desktop.js).
+// The page frames the canvas with a caption bar of its own (web_desktop.js).
 int BackendCreateSurface(int width, int height, int x, int y, const char* title, const SurfaceFrame& frame) {
     const int id = gravola_web_create_surface(width, height, x, y, title ? title : "", frame.owner, frame.dialog,
                                               frame.closeBox);
@@ -249,7 +248,7 @@ std::string BackendClipboardText() {
     return Windows1252FromUtf8(utf8);
 }
 
-// [departure web-message-box] The browser's own alert shows the message, in the browser's look.
+// The browser's own alert shows the message (web_desktop.js).
 void BackendShowMessage(const char* caption, const char* text) {
     gravola_web_show_message(Utf8FromWindows1252(caption ? caption : "").c_str(),
                              Utf8FromWindows1252(text ? text : "").c_str());
