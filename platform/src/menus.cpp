@@ -51,7 +51,7 @@ constexpr int kPopupInset = 3;
 // Not seen in this program's menus, so not measured: half an item, with the classic etched line.
 constexpr int kPopupSeparatorHeight = kPopupItemHeight / 2;
 // [quirk grayed-menu-text] Wine draws grayed menu text in this fixed grey, whatever COLOR_GRAYTEXT says; in the classic
-// colours an item not selected has the text in the highlight colour one pixel right and down beneath it.
+// colours an item not selected has a copy of its text in COLOR_BTNHIGHLIGHT's white one pixel right and down beneath.
 constexpr COLORREF kGrayedText = 0x808080;
 
 Menu* MenuFromHandle(HMENU menu) {
