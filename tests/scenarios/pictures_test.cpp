@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iomanip>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -296,6 +297,10 @@ TEST_F(PicturesTest, UnderWindows98BothProgramsDrawTheSameMenusAndDialogs) {
     const Rect exePopup = PopupOnScreen(exe.gamePopup, exeCorner);
     const Rect ownPopup = PopupOnScreen(own.gamePopup, ownCorner);
     EXPECT_GT(exePopup.bottom - exePopup.top, 20) << "no pop-up found in the exe's picture: " << exePopup;
+    auto sizeOf = [](Rect popup) {
+        return std::to_string(popup.right - popup.left) + " x " + std::to_string(popup.bottom - popup.top);
+    };
+    EXPECT_EQ(sizeOf(exePopup), sizeOf(ownPopup)) << "the pop-up's size: the exe's expected, the native program's got";
     EXPECT_EQ(FrameOf(exe.gamePopup, exePopup), FrameOf(own.gamePopup, ownPopup))
         << "the pop-up's frame: the exe's (" << exePopup << ") expected, the native program's (" << ownPopup << ") got";
 
