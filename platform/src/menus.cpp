@@ -40,20 +40,18 @@ constexpr UINT kTypeBits = MF_BITMAP | MF_OWNERDRAW | MFT_RADIOCHECK | MF_SEPARA
                            MFT_RIGHTORDER | MF_RIGHTJUSTIFY;
 
 // [quirk menu-metrics] Measured under Wine (win98): bar items are their text's width plus 6 pixels on each side, 18
-// rows high below one row of bar; the pop-up has a 1-pixel frame and 2 pixels of margin inside it.
-// [departure popup-item-size] Pop-up items are 16 rows, their text 15 pixels in, with 15 pixels after the widest
-// text (Game's pop-up 58 x 38), as the menu tests hold; the layout probe finds Wine's win98 items 17 rows with the
-// text 17 pixels in (60 x 40). Not settled yet.
+// rows high below one row of bar; the pop-up has a 1-pixel frame and 2 pixels of margin inside it, its items are 17
+// rows with the text 17 pixels in and 15 pixels after the widest text (Game's pop-up 60 x 40).
 constexpr int kBarItemPadding = 6;
 constexpr int kBarItemTop = 1;
-constexpr int kPopupItemHeight = 16;
-constexpr int kPopupTextLeft = 15;
+constexpr int kPopupItemHeight = 17;
+constexpr int kPopupTextLeft = 17;
 constexpr int kPopupTextRight = 15;
 constexpr int kPopupInset = 3;
 // Not seen in this program's menus, so not measured: half an item, with the classic etched line.
 constexpr int kPopupSeparatorHeight = kPopupItemHeight / 2;
-// [quirk grayed-menu-text] Wine draws grayed menu text in this fixed grey, whatever COLOR_GRAYTEXT says, and without an
-// embossed copy.
+// [quirk grayed-menu-text] Wine draws grayed menu text in this fixed grey, whatever COLOR_GRAYTEXT says; in the classic
+// colours an item not selected has a copy of its text in COLOR_BTNHIGHLIGHT's white one pixel right and down beneath.
 constexpr COLORREF kGrayedText = 0x808080;
 
 Menu* MenuFromHandle(HMENU menu) {
@@ -167,21 +165,25 @@ std::vector<RECT> LayOutPopup(const Menu& menu, SIZE* size) {
     return rects;
 }
 
-// An item's text from x, centred in the rows of its rectangle, its mnemonic underlined.
-// [departure bar-text-row] On the bar that puts the baseline on row 13 and the underline on row 15, as the menu tests
-// hold; the layout probe finds Wine's one row lower, in either face. Not settled yet.
-void DrawItemText(HDC dc, const MenuItem& item, int x, const RECT& rect, COLORREF colour) {
-    int mnemonic;
-    const std::string shown = ShownText(item.text, &mnemonic);
-    const int y = rect.top + (rect.bottom - rect.top - MetricsOfFace(FACE_MS_SANS_SERIF).height) / 2;
+void DrawTextAt(HDC dc, const std::string& shown, int mnemonic, int x, int y, COLORREF colour) {
     SetTextColor(dc, colour);
     DrawTextLine(dc, x, y, shown.data(), static_cast<int>(shown.size()));
     if (mnemonic >= 0) UnderlineCharacter(dc, x, y, shown.data(), static_cast<int>(shown.size()), mnemonic);
 }
 
-COLORREF TextColour(const MenuItem& item, bool selected) {
-    if (item.flags & MF_GRAYED) return kGrayedText;
-    return GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
+// An item's text from x, its mnemonic underlined, centred in the rows of its rectangle with an odd row left over
+// above it, as Wine places it: on the bar's 18-row items the baseline falls on row 14 and the underline on row 16 of
+// the bar, in the pop-up's 17-row items the text starts 2 rows down.
+void DrawItemText(HDC dc, const MenuItem& item, int x, const RECT& rect, bool selected) {
+    int mnemonic;
+    const std::string shown = ShownText(item.text, &mnemonic);
+    const int y = rect.top + (rect.bottom - rect.top - MetricsOfFace(FACE_MS_SANS_SERIF).height + 1) / 2;
+    if (!(item.flags & MF_GRAYED)) {
+        DrawTextAt(dc, shown, mnemonic, x, y, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+        return;
+    }
+    if (!selected) DrawTextAt(dc, shown, mnemonic, x + 1, y + 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+    DrawTextAt(dc, shown, mnemonic, x, y, kGrayedText);
 }
 
 HDC OpenMenuDC(Framebuffer* pixels, const RECT& clip) {
@@ -249,7 +251,7 @@ void DrawPopup() {
         const bool selected = static_cast<int>(index) == tracking.popupSelection;
         if (selected) FillLogicalRect(context, rect, GetSysColor(COLOR_HIGHLIGHT));
         // Check marks are not drawn: nothing in the program checks a menu item.
-        DrawItemText(dc, item, rect.left + kPopupTextLeft, rect, TextColour(item, selected));
+        DrawItemText(dc, item, rect.left + kPopupTextLeft, rect, selected);
     }
     CloseDeviceContext(dc);
     // Below its bar item, kept inside the window: the surface cannot show a pop-up past its own edges.
@@ -712,7 +714,7 @@ void DrawMenuBarInto(HMENU menu, Framebuffer* pixels, int width, int height, boo
         const RECT& rect = rects[index];
         const bool selected = tracked && static_cast<int>(index) == tracking.barSelection;
         if (selected) FillLogicalRect(context, rect, GetSysColor(COLOR_HIGHLIGHT));
-        DrawItemText(dc, item, rect.left + kBarItemPadding, rect, TextColour(item, selected));
+        DrawItemText(dc, item, rect.left + kBarItemPadding, rect, selected);
     }
     CloseDeviceContext(dc);
 }

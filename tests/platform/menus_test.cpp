@@ -15,10 +15,10 @@ namespace {
 
 // Colours and places as the layer draws them; the rules behind them were measured under Wine (win98):
 // bar items are their text plus 6 pixels each side, one row of bar above the 18-row items, text on
-// baseline row 13, the mnemonic's underline on row 15, grayed text in plain 128 grey, the help item at
+// baseline row 14, the mnemonic's underline on row 16, grayed text in 128 grey over a white copy, the help item at
 // the right end; the pop-up lies below its item with a 1-pixel frame in the shadow colour.
 constexpr std::uint32_t kGrayedText = 0x808080;
-constexpr int kUnderlineRow = 15;
+constexpr int kUnderlineRow = 16;
 constexpr int kBarWidth = 194;
 // The bar's items in this layer's "MS Sans Serif" face; Wine's substitute face is wider, so its items
 // are at 0, 42, 85 and 154 (Game, Pause, Hi-scores, About) with the same padding. About ends at the right.
@@ -26,10 +26,10 @@ constexpr RECT kGameItem = {0, 1, 40, 19};
 constexpr RECT kPauseItem = {40, 1, 82, 19};
 constexpr RECT kHiScoresItem = {82, 1, 138, 19};
 constexpr RECT kAboutItem = {154, 1, 194, 19};
-// The Game pop-up: at (0, 19) below its item, 58 x 38 with 16-row items, as under Wine.
-constexpr RECT kGamePopup = {0, 19, 58, 57};
-constexpr POINT kNewItemCentre = {28, 19 + 3 + 8};
-constexpr POINT kExitItemCentre = {28, 19 + 3 + 16 + 8};
+// The Game pop-up: at (0, 19) below its item, 60 x 40 with 17-row items, as under Wine.
+constexpr RECT kGamePopup = {0, 19, 60, 59};
+constexpr POINT kNewItemCentre = {30, 19 + 3 + 8};
+constexpr POINT kExitItemCentre = {30, 19 + 3 + 17 + 8};
 
 constexpr UINT_PTR kStopTimer = 90;
 constexpr UINT_PTR kCountTimer = 91;
@@ -373,7 +373,7 @@ TEST(MenuObjects, MissingMenuResourceLoadsNothing) {
 // ---------------------------------------------------------------------------------------------------------
 // The drawn bar.
 
-TEST_F(MenuTest, BarShowsItemsWithMnemonicsUnderlinedAndGrayedPauseInPlainGrey) {
+TEST_F(MenuTest, BarShowsItemsWithMnemonicsUnderlinedAndGrayedPauseInGreyOverAWhiteCopy) {
     const std::vector<std::uint32_t>& frame = ShownFrame();
     ASSERT_EQ(static_cast<std::size_t>(kBarWidth * 19 + kBarWidth * 406), frame.size());
     const std::uint32_t text = Colour(COLOR_MENUTEXT);
@@ -407,19 +407,28 @@ TEST_F(MenuTest, BarShowsItemsWithMnemonicsUnderlinedAndGrayedPauseInPlainGrey) 
             EXPECT_EQ(item.underlineLeft, underlined.front()) << item.name;
             EXPECT_EQ(item.underlineRight - 1, underlined.back()) << item.name;
         }
-        // Grayed or not, an item is drawn in one colour on the menu colour: no embossed copy.
+        // An item is drawn in its ink on the menu colour; a grayed one over a copy in white one pixel right and
+        // down, showing wherever the grey is not: no other pixel is white.
+        const bool grayed = item.ink == kGrayedText;
         for (int y = item.cell.top; y < item.cell.bottom; ++y)
             for (int x = item.cell.left; x < item.cell.right; ++x) {
                 const std::uint32_t pixel = PixelAt(frame, x, y);
-                ASSERT_TRUE(pixel == item.ink || pixel == Colour(COLOR_MENU))
-                    << item.name << " at " << x << "," << y << ": " << std::hex << pixel;
+                const bool copyHere = grayed && PixelAt(frame, x - 1, y - 1) == item.ink && pixel != item.ink;
+                const std::uint32_t expected = pixel == item.ink ? item.ink : copyHere ? 0xFFFFFFu : Colour(COLOR_MENU);
+                ASSERT_EQ(expected, pixel) << item.name << " at " << x << "," << y << std::hex << ": expected "
+                                           << expected << ", got " << pixel;
             }
     }
-    // Letters end on row 13, Wine's baseline; Game has no descender, so row 14 is empty above the underline.
-    const RECT belowBaseline = {kGameItem.left, 14, kGameItem.right, 15};
+    // Letters end on row 14, Wine's baseline; Game has no descender, so row 15 is empty above the underline, and
+    // no ink is above row 6, where its capitals start.
+    const RECT belowBaseline = {kGameItem.left, 15, kGameItem.right, 16};
     EXPECT_TRUE(ColumnsOfColour(frame, belowBaseline, text).empty()) << "Game has no descender";
-    const RECT baseline = {kGameItem.left, 13, kGameItem.right, 14};
+    const RECT baseline = {kGameItem.left, 14, kGameItem.right, 15};
     EXPECT_FALSE(ColumnsOfColour(frame, baseline, text).empty());
+    const RECT aboveCapitals = {kGameItem.left, kGameItem.top, kGameItem.right, 6};
+    EXPECT_TRUE(ColumnsOfColour(frame, aboveCapitals, text).empty()) << "Game starts on row 6";
+    const RECT capitals = {kGameItem.left, 6, kGameItem.right, 7};
+    EXPECT_FALSE(ColumnsOfColour(frame, capitals, text).empty());
 }
 
 TEST_F(MenuTest, EnabledPauseIsChosenAtOnceButLooksGrayedUntilTheBarIsDrawnAgain) {
@@ -436,6 +445,20 @@ TEST_F(MenuTest, EnabledPauseIsChosenAtOnceButLooksGrayedUntilTheBarIsDrawnAgain
     EXPECT_FALSE(ColumnsOfColour(ShownFrame(), pauseText, Colour(COLOR_MENUTEXT)).empty())
         << "after the menu loop the bar is drawn as it now stands";
     EXPECT_TRUE(ColumnsOfColour(ShownFrame(), pauseText, kGrayedText).empty());
+}
+
+TEST_F(MenuTest, SelectedGrayedPauseIsPlainGreyOnTheHighlightWithoutACopy) {
+    SnapshotAt(250);  // after Alt and Right: the grayed Pause selected on the bar
+    Run({Press(VK_MENU), Press(VK_RIGHT), Press(VK_ESCAPE)});
+    ASSERT_FALSE(record.snapshot.empty());
+    for (int y = kPauseItem.top; y < kPauseItem.bottom; ++y)
+        for (int x = kPauseItem.left; x < kPauseItem.right; ++x) {
+            const std::uint32_t pixel = PixelAt(record.snapshot, x, y);
+            ASSERT_TRUE(pixel == kGrayedText || pixel == Colour(COLOR_HIGHLIGHT))
+                << "Pause at " << x << "," << y << ": " << std::hex << pixel;
+        }
+    const RECT pauseText = {kPauseItem.left, kPauseItem.top, kPauseItem.right, kUnderlineRow + 1};
+    EXPECT_FALSE(ColumnsOfColour(record.snapshot, pauseText, kGrayedText).empty());
 }
 
 TEST_F(MenuTest, LoopShowsTheSelectionAndThePopupOverTheWindowWithoutTouchingIt) {
@@ -465,14 +488,17 @@ TEST_F(MenuTest, LoopShowsTheSelectionAndThePopupOverTheWindowWithoutTouchingIt)
     EXPECT_EQ(Colour(COLOR_MENU), PixelAt(shown, popup.right - 2, popup.bottom - 2)) << "nor a grey one";
     EXPECT_EQ(Colour(COLOR_MENU), PixelAt(shown, popup.left + 2, popup.top + 2));
     EXPECT_EQ(highlight, PixelAt(shown, popup.left + 3, popup.top + 3)) << "New is highlighted";
-    EXPECT_EQ(highlight, PixelAt(shown, popup.right - 4, popup.top + 18));
-    EXPECT_EQ(Colour(COLOR_MENU), PixelAt(shown, popup.left + 3, popup.top + 19)) << "Exit is not";
-    const RECT exitText = {popup.left + 3, popup.top + 19, popup.right - 3, popup.top + 35};
+    EXPECT_EQ(highlight, PixelAt(shown, popup.right - 4, popup.top + 19));
+    EXPECT_EQ(Colour(COLOR_MENU), PixelAt(shown, popup.left + 3, popup.top + 20)) << "Exit is not";
+    const RECT exitText = {popup.left + 3, popup.top + 20, popup.right - 3, popup.top + 37};
     EXPECT_FALSE(ColumnsOfColour(shown, exitText, Colour(COLOR_MENUTEXT)).empty());
-    const RECT newUnderline = {popup.left + 3, popup.top + 3 + 13, popup.right - 3, popup.top + 3 + 14};
+    // New's text starts 2 rows into its item: its underline is the item's row 14, the row above it empty.
+    const RECT newUnderline = {popup.left + 3, popup.top + 3 + 14, popup.right - 3, popup.top + 3 + 15};
+    const RECT belowNew = {popup.left + 3, popup.top + 3 + 13, popup.right - 3, popup.top + 3 + 14};
+    EXPECT_TRUE(ColumnsOfColour(shown, belowNew, Colour(COLOR_HIGHLIGHTTEXT)).empty()) << "New has no descender";
     const std::vector<int> underlined = ColumnsOfColour(shown, newUnderline, Colour(COLOR_HIGHLIGHTTEXT));
     ASSERT_FALSE(underlined.empty()) << "the N of New is underlined";
-    EXPECT_EQ(popup.left + 3 + 15, underlined.front()) << "pop-up text starts 15 pixels into its item";
+    EXPECT_EQ(popup.left + 3 + 17, underlined.front()) << "pop-up text starts 17 pixels into its item";
 
     // The window's framebuffer under the pop-up stays as the window drew it; after the loop no pop-up is shown.
     const Framebuffer& own = WindowFromHandle(testWindow)->pixels;

@@ -1,17 +1,27 @@
-// Both programs on one display, picture by picture: the open Game menu and the three dialogs, pixel for pixel.
+// Both programs on one display, compared pixel for pixel: the menu bar, the open Game menu and the three dialogs.
 #include "gravola_fixture.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
+#include <string>
 
 namespace {
 
+// The menu bar, the strip above the client area, in client coordinates.
+constexpr Rect kMenuBarArea = {0, -kMenuBarHeight, 194, 0};
 // The menu's pop-up opens below the bar's Game item, at the client area's top-left corner, over the black well;
-// this part of the screen, in client coordinates, holds all of it.
-constexpr Rect kGamePopupArea = {0, 0, 100, 60};
+// this part of the screen, in client coordinates, holds all of it and the bar with Game selected.
+constexpr Rect kGamePopupArea = {0, -kMenuBarHeight, 100, 60};
+constexpr Rect kGamePopupCorner = {0, 0, 40, 30};
+// Windows 98 and the native program draw menus in "MS Sans Serif" 8, where Wine's prefix has Tahoma.
+constexpr int kMenuFontHeight = -11;
+constexpr int kMenuFontWeight = 400;
+constexpr const char* kMenuFontFace = "MS Sans Serif";
 
 // A fresh prefix draws in Wine's own light colours; Windows 98's standard scheme is the classic grey one the
 // native program draws, so the prefix is given it before gravola.exe starts.
@@ -51,12 +61,39 @@ constexpr const char* kWindows98Colours = R"(REGEDIT4
 "WindowText"="0 0 0"
 )";
 
-// Imports the Windows 98 colours into the session's prefix; false when regedit fails.
-bool UseWindows98Colours() {
+// The menu face as the registry keeps it: a LOGFONTW's 92 bytes, little-endian, as regedit's hex list.
+std::string MenuFontValue() {
+    std::string bytes;
+    auto add32 = [&](int value) {
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes += static_cast<char>((static_cast<unsigned>(value) >> shift) & 0xFF);
+    };
+    add32(kMenuFontHeight);
+    add32(0);  // width
+    add32(0);  // escapement
+    add32(0);  // orientation
+    add32(kMenuFontWeight);
+    bytes.append(8, '\0');  // italic, underline, strike-out, character set, precisions, quality, pitch and family
+    for (int at = 0; at < 32; ++at) {
+        const char letter = at < static_cast<int>(std::strlen(kMenuFontFace)) ? kMenuFontFace[at] : '\0';
+        bytes += letter;
+        bytes += '\0';
+    }
+    std::ostringstream out;
+    out << "hex:" << std::hex << std::setfill('0');
+    for (std::size_t at = 0; at < bytes.size(); ++at)
+        out << (at ? "," : "") << std::setw(2) << (static_cast<unsigned>(bytes[at]) & 0xFF);
+    return out.str();
+}
+
+// Imports the Windows 98 colours and menu face into the session's prefix; false when regedit fails.
+bool UseWindows98Look() {
     const char* scratch = std::getenv("GRAVOLA_SESSION_DIR");
     if (!scratch || !*scratch) return false;
     const std::string path = std::string(scratch) + "/windows98-look.reg";
-    std::ofstream(path, std::ios::binary) << kWindows98Colours;
+    std::ofstream(path, std::ios::binary) << kWindows98Colours
+                                          << "\n[HKEY_CURRENT_USER\\Control Panel\\Desktop\\WindowMetrics]\n"
+                                          << "\"MenuFont\"=" << MenuFontValue() << "\n";
     std::string windowsPath = "Z:" + path;
     for (char& c : windowsPath)
         if (c == '/') c = '\\';
@@ -66,6 +103,9 @@ bool UseWindows98Colours() {
 
 // One program's pictures, each with the screen rectangle it was read from.
 struct Pictures {
+    Screenshot menuBar;
+    Rect menuBarArea{};
+    Screenshot pauseSelected;  // the bar with the grayed Pause selected
     Screenshot gamePopup;
     Rect gamePopupArea{};
     Screenshot hiScores;
@@ -185,8 +225,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
         WaitForStatusLine();
         pictures->gamePopupArea = OnScreen(kGamePopupArea);
-        const Rect popupCorner = OnScreen({0, 0, 40, 30});
+        pictures->menuBarArea = OnScreen(kMenuBarArea);
+        const Rect popupCorner = OnScreen(kGamePopupCorner);
         const Screenshot closed = SettledShot(pictures->gamePopupArea);
+        pictures->menuBar = closed;
 
         FocusOn(kMainTitle);
         TapWithModifier("Alt_L", "g");
@@ -197,6 +239,15 @@ protected:
         TapKey("Escape");
         ASSERT_TRUE(WaitUntil([&] { return SameArea(WholeScreen(), closed, popupCorner); }, 10))
             << "Escape did not close the pop-up";
+
+        TapKey("F10");
+        TapKey("Right");
+        ASSERT_TRUE(WaitUntil([&] { return !SameArea(WholeScreen(), closed, pictures->menuBarArea); }, 10))
+            << "F10 and Right selected nothing on the bar";
+        pictures->pauseSelected = SettledShot(pictures->menuBarArea);
+        TapKey("Escape");
+        ASSERT_TRUE(WaitUntil([&] { return SameArea(WholeScreen(), closed, pictures->menuBarArea); }, 10))
+            << "Escape did not leave the bar";
 
         ClickMenuBarItem(2);
         ASSERT_NO_FATAL_FAILURE(TakeDialog("Hi - scores", &pictures->hiScores, &pictures->hiScoresArea));
@@ -222,7 +273,7 @@ protected:
     }
 };
 
-TEST_F(PicturesTest, UnderWindows98BothProgramsDrawTheSameMenuFrameAndDialogs) {
+TEST_F(PicturesTest, UnderWindows98BothProgramsDrawTheSameMenusAndDialogs) {
     if (!UnderWine()) {
         GTEST_SKIP() << "it compares gravola.exe under Wine with the native program";
     }
@@ -230,7 +281,7 @@ TEST_F(PicturesTest, UnderWindows98BothProgramsDrawTheSameMenuFrameAndDialogs) {
     ASSERT_TRUE(native && access(native, X_OK) == 0) << "GRAVOLA_NATIVE names no native program to compare with";
     const std::string ini = "-1 Bob\t";
 
-    ASSERT_TRUE(UseWindows98Colours()) << "regedit could not give the prefix the Windows 98 colours";
+    ASSERT_TRUE(UseWindows98Look()) << "regedit could not give the prefix the Windows 98 colours and menu face";
     Pictures exe;
     Start("win98", ini);
     ASSERT_NO_FATAL_FAILURE(TakePictures(&exe));
@@ -240,15 +291,24 @@ TEST_F(PicturesTest, UnderWindows98BothProgramsDrawTheSameMenuFrameAndDialogs) {
     ASSERT_GT(program.pid, 0) << "could not start " << native;
     ASSERT_NO_FATAL_FAILURE(TakePictures(&own));
 
-    // The pop-up's frame, ring by ring: its items' text is drawn in each program's own menu face, so the pop-ups
-    // need not be the same size.
-    const Rect exePopup = PopupOnScreen(exe.gamePopup, {exe.gamePopupArea.left, exe.gamePopupArea.top});
-    const Rect ownPopup = PopupOnScreen(own.gamePopup, {own.gamePopupArea.left, own.gamePopupArea.top});
+    // The pop-up's size and frame, ring by ring, say at a glance what the pixels below differ in.
+    const Point exeCorner = {exe.menuBarArea.left, exe.menuBarArea.bottom};
+    const Point ownCorner = {own.menuBarArea.left, own.menuBarArea.bottom};
+    const Rect exePopup = PopupOnScreen(exe.gamePopup, exeCorner);
+    const Rect ownPopup = PopupOnScreen(own.gamePopup, ownCorner);
     EXPECT_GT(exePopup.bottom - exePopup.top, 20) << "no pop-up found in the exe's picture: " << exePopup;
+    auto sizeOf = [](Rect popup) {
+        return std::to_string(popup.right - popup.left) + " x " + std::to_string(popup.bottom - popup.top);
+    };
+    EXPECT_EQ(sizeOf(exePopup), sizeOf(ownPopup)) << "the pop-up's size: the exe's expected, the native program's got";
     EXPECT_EQ(FrameOf(exe.gamePopup, exePopup), FrameOf(own.gamePopup, ownPopup))
         << "the pop-up's frame: the exe's (" << exePopup << ") expected, the native program's (" << ownPopup << ") got";
 
     const std::string differences[] = {
+        Differences("the menu bar", exe.menuBar, exe.menuBarArea, own.menuBar, own.menuBarArea),
+        Differences("the open Game menu", exe.gamePopup, exe.gamePopupArea, own.gamePopup, own.gamePopupArea),
+        Differences("the bar with Pause selected", exe.pauseSelected, exe.menuBarArea, own.pauseSelected,
+                    own.menuBarArea),
         Differences("Hi - scores", exe.hiScores, exe.hiScoresArea, own.hiScores, own.hiScoresArea),
         Differences("About", exe.about, exe.aboutArea, own.about, own.aboutArea),
         Differences("Name:", exe.name, exe.nameArea, own.name, own.nameArea),
@@ -259,12 +319,14 @@ TEST_F(PicturesTest, UnderWindows98BothProgramsDrawTheSameMenuFrameAndDialogs) {
         const std::string stem = std::string(folder && *folder ? folder : ".") + "/pictures-";
         const std::pair<const char*, const Pictures*> both[] = {{"exe", &exe}, {"native", &own}};
         for (const auto& [who, pictures] : both) {
+            SaveScreenshot(pictures->menuBar, stem + who + "-bar.ppm");
             SaveScreenshot(pictures->gamePopup, stem + who + "-popup.ppm");
+            SaveScreenshot(pictures->pauseSelected, stem + who + "-pause.ppm");
             SaveScreenshot(pictures->hiScores, stem + who + "-hiscores.ppm");
             SaveScreenshot(pictures->about, stem + who + "-about.ppm");
             SaveScreenshot(pictures->name, stem + who + "-name.ppm");
         }
-        ADD_FAILURE() << "whole screens saved as " << stem << "{exe,native}-{popup,hiscores,about,name}.ppm";
+        ADD_FAILURE() << "whole screens saved as " << stem << "{exe,native}-{bar,popup,pause,hiscores,about,name}.ppm";
     }
 }
 

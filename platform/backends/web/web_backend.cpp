@@ -1,6 +1,7 @@
 // The browser backend: each surface a canvas on the page's desktop, input from the page's queue, the wait an
 // Asyncify import so that the program's message loops block as on Windows; the page's side is web_*.js.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,12 +12,63 @@
 #include "web_imports.h"
 #include "web_keymap.h"
 
-// web_events.js names these kinds by their numbers, for what the page queues.
-static_assert(BACKEND_KEY_DOWN == 0 && BACKEND_KEY_UP == 1 && BACKEND_MOUSE_DOWN == 2 && BACKEND_MOUSE_UP == 3 &&
-              BACKEND_MOUSE_MOVE == 4 && BACKEND_CLOSE == 5 && BACKEND_FOCUS_GAINED == 6 && BACKEND_FOCUS_LOST == 7 &&
-              BACKEND_EXPOSED == 8 && BACKEND_CHARACTER == 9);
-
 namespace {
+
+// The kinds of event the page queues and the fields of the raw event it writes, by the names its script uses
+// (web_events.js): the page has their numbers and places only from here.
+struct EventKindName {
+    const char* name;
+    BackendEventKind kind;
+};
+constexpr EventKindName kPageEventKinds[] = {
+    {"keyDown", BACKEND_KEY_DOWN},
+    {"keyUp", BACKEND_KEY_UP},
+    {"mouseDown", BACKEND_MOUSE_DOWN},
+    {"mouseUp", BACKEND_MOUSE_UP},
+    {"mouseMove", BACKEND_MOUSE_MOVE},
+    {"close", BACKEND_CLOSE},
+    {"focusGained", BACKEND_FOCUS_GAINED},
+    {"focusLost", BACKEND_FOCUS_LOST},
+    {"character", BACKEND_CHARACTER},
+};
+
+struct EventFieldName {
+    const char* name;
+    std::size_t offset, size;
+};
+constexpr EventFieldName kRawEventFields[] = {
+    {"kind", offsetof(WebRawEvent, kind), sizeof(WebRawEvent::kind)},
+    {"surface", offsetof(WebRawEvent, surface), sizeof(WebRawEvent::surface)},
+    {"x", offsetof(WebRawEvent, x), sizeof(WebRawEvent::x)},
+    {"y", offsetof(WebRawEvent, y), sizeof(WebRawEvent::y)},
+    {"button", offsetof(WebRawEvent, button), sizeof(WebRawEvent::button)},
+    {"repeat", offsetof(WebRawEvent, repeat), sizeof(WebRawEvent::repeat)},
+    {"numLock", offsetof(WebRawEvent, numLock), sizeof(WebRawEvent::numLock)},
+    {"control", offsetof(WebRawEvent, control), sizeof(WebRawEvent::control)},
+    {"alt", offsetof(WebRawEvent, alt), sizeof(WebRawEvent::alt)},
+    {"altGraph", offsetof(WebRawEvent, altGraph), sizeof(WebRawEvent::altGraph)},
+    {"code", offsetof(WebRawEvent, code), sizeof(WebRawEvent::code)},
+    {"key", offsetof(WebRawEvent, key), sizeof(WebRawEvent::key)},
+};
+
+// Every byte of the raw event belongs to one named field, in order, so that no field is left for the page to
+// miss when one is added or moved.
+constexpr bool FieldsCoverTheRawEvent() {
+    std::size_t next = 0;
+    for (const EventFieldName& field : kRawEventFields) {
+        if (field.offset != next) return false;
+        next += field.size;
+    }
+    return next == sizeof(WebRawEvent);
+}
+static_assert(FieldsCoverTheRawEvent(), "kRawEventFields names every field of WebRawEvent, in order");
+
+void TellThePageTheEvents() {
+    for (const EventKindName& kind : kPageEventKinds) gravola_web_name_event_kind(kind.name, kind.kind);
+    for (const EventFieldName& field : kRawEventFields)
+        gravola_web_name_event_field(field.name, static_cast<int>(field.offset), static_cast<int>(field.size));
+    gravola_web_check_event_names();
+}
 
 struct WebSurface {
     bool alive;
@@ -87,7 +139,11 @@ void ChangedRows(const std::vector<std::uint32_t>& before, const std::uint32_t* 
 
 }  // namespace
 
-bool BackendStart() { return gravola_web_start() != 0; }
+// The page listens for input from gravola_web_start on, so it knows the events' names and places by then.
+bool BackendStart() {
+    TellThePageTheEvents();
+    return gravola_web_start() != 0;
+}
 
 std::uint64_t BackendNow() { return static_cast<std::uint64_t>(gravola_web_now()); }
 
@@ -95,8 +151,7 @@ bool BackendPollEvent(BackendEvent* event) {
     WebGamepadStart();
     if (WebGamepadTakeKey(BackendNow(), event)) return true;
     WebRawEvent raw;
-    while (gravola_web_take_event(&raw, offsetof(WebRawEvent, code), sizeof raw.code, offsetof(WebRawEvent, key),
-                                  sizeof raw.key)) {
+    while (gravola_web_take_event(&raw)) {
         if (raw.kind == kWebPadEvent ? WebGamepadTranslate(raw, BackendNow(), event) : Translate(raw, event)) return true;
     }
     return false;
@@ -111,8 +166,7 @@ bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event) {
     }
 }
 
-// [departure web-captions] No window manager draws a caption on a page: the page draws each window's caption bar
-// and frame itself, in the classic grey look, with its title (web_desktop.js).
+// The page frames the canvas with a caption bar of its own (web_desktop.js).
 int BackendCreateSurface(int width, int height, int x, int y, const char* title, const SurfaceFrame& frame) {
     const int id = gravola_web_create_surface(width, height, x, y, title ? title : "", frame.owner, frame.dialog,
                                               frame.closeBox);
@@ -194,7 +248,7 @@ std::string BackendClipboardText() {
     return Windows1252FromUtf8(utf8);
 }
 
-// [departure web-message-box] The browser's own alert shows the message, in the browser's look.
+// The browser's own alert shows the message (web_desktop.js).
 void BackendShowMessage(const char* caption, const char* text) {
     gravola_web_show_message(Utf8FromWindows1252(caption ? caption : "").c_str(),
                              Utf8FromWindows1252(text ? text : "").c_str());

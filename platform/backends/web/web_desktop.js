@@ -13,7 +13,9 @@ var GravolaWebDesktopLibrary = {
     reportedArea: null,  // the work area the layer was last told, in surface pixels
     framesShown: 0,
     rowsPresented: 0,  // for the tests: what the program put on screen, in rows
-    // Keys the browser keeps for itself: reload, full screen, its developer tools.
+    // [departure web-browser-keys] Keys the page leaves to the browser, which the program never hears: reload, full
+    // screen and the developer tools here, the zoom keys (isZoomKey) and every key with Cmd or the Windows key held
+    // (onKey); the keys a browser keeps from every page (Ctrl+W, Ctrl+T, Ctrl+N, Ctrl+Tab) never come to it.
     browserKeys: ['F5', 'F11', 'F12'],
     // Keys a phone's keyboard names without saying where they stand (no code): their names are the codes of the
     // desktop keyboard's keys that mean the same.
@@ -115,6 +117,8 @@ var GravolaWebDesktopLibrary = {
       GravolaWebEvents.push({kind: kinds.focusGained, surface: id});
       desktop.activate(id);
     },
+    // [departure web-captions] No window manager draws captions on a page: each window is a frame made here, its
+    // caption bar with the title and close box and its border drawn in the classic grey look by page.css.
     makeSurface: function(width, height, x, y, title, owner, dialog, closeBox) {
       var desktop = GravolaWebDesktop;
       var id = desktop.surfaces.length;
@@ -195,7 +199,9 @@ var GravolaWebDesktopLibrary = {
               offX: rect.left * ratio - Math.round(rect.left * ratio),
               offY: rect.top * ratio - Math.round(rect.top * ratio)};
     },
-    // Device pixels per surface pixel at which a frame fits the area: the largest whole number up to most.
+    // [departure web-whole-number-scale] Device pixels per surface pixel at which a frame fits the area: the largest
+    // whole number up to most, so that each pixel is a square of device pixels; place() chooses it again whenever
+    // the page's size, zoom or pixel ratio changes, where a desktop keeps a window at one screen pixel a pixel.
     fitScale: function(size, area, most) {
       var fit = Math.min(area.width / size.width, area.height / size.height);
       var whole = Math.floor(fit + 1e-9);
@@ -338,7 +344,8 @@ var GravolaWebDesktopLibrary = {
     HEAP32[height >> 2] = area.height;
   },
 
-  // The browser's own alert stands in for the layer's message box.
+  // [departure web-message-box] The browser's own alert stands in for the layer's message box, in the browser's
+  // look, with its one OK button.
   gravola_web_show_message: function(caption, text) {
     window.alert(UTF8ToString(caption) + '\n\n' + UTF8ToString(text));
   },

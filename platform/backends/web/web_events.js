@@ -2,9 +2,43 @@
 // and the program's wait (an Asyncify import) sleeps until an event or its deadline comes.
 var GravolaWebEventsLibrary = {
   $GravolaWebEvents: {
-    // The BackendEventKind values (backend.h) of what the page queues.
-    kinds: {keyDown: 0, keyUp: 1, mouseDown: 2, mouseUp: 3, mouseMove: 4, close: 5, focusGained: 6, focusLost: 7,
-            exposed: 8, character: 9},
+    // The kinds of event the page queues and the fields of the raw event it writes, by name: the program tells
+    // each kind's number and each field's offset and size (web_backend.cpp) before the page listens for input,
+    // and stops when its names and the page's differ (namesDisagreeing).
+    kinds: {},
+    fields: {},
+    kindNames: ['keyDown', 'keyUp', 'mouseDown', 'mouseUp', 'mouseMove', 'close', 'focusGained', 'focusLost',
+                'character'],
+    // A queued event as the raw event's fields: the numbers go as ints, the strings as UTF-8 cut to their size.
+    fieldsOf: function(event) {
+      return {kind: event.kind | 0, surface: event.surface | 0, x: event.x | 0, y: event.y | 0,
+              button: event.button | 0, repeat: event.repeat ? 1 : 0, numLock: event.numLock ? 1 : 0,
+              control: event.control ? 1 : 0, alt: event.alt ? 1 : 0, altGraph: event.altGraph ? 1 : 0,
+              code: event.code || '', key: event.key || ''};
+    },
+    // What differs between the names the program told and the page's own, each said as a sentence.
+    namesDisagreeing: function() {
+      var events = GravolaWebEvents;
+      var problems = [];
+      var compare = function(what, told, used) {
+        used.forEach(function(name) {
+          if (told[name] === undefined) problems.push('the program names no ' + what + ' ' + name);
+        });
+        Object.keys(told).forEach(function(name) {
+          if (used.indexOf(name) < 0) problems.push('the page knows no ' + what + ' ' + name);
+        });
+      };
+      compare('event kind', events.kinds, events.kindNames);
+      var written = events.fieldsOf({});
+      compare('event field', events.fields, Object.keys(written));
+      Object.keys(events.fields).forEach(function(name) {
+        var field = events.fields[name];
+        if (typeof written[name] === 'number' && (field.size !== 4 || field.offset % 4 !== 0)) {
+          problems.push('the event field ' + name + ' is no int the page can write');
+        }
+      });
+      return problems;
+    },
     queue: [],
     waiter: null,
     timer: 0,
@@ -26,6 +60,7 @@ var GravolaWebEventsLibrary = {
     // touch pad alike; none while the page does not have the keyboard, as a window without it gets none.
     push: function(event) {
       var events = GravolaWebEvents;
+      if (typeof event.kind !== 'number') throw new Error('gravola: an event of a kind the program did not name');
       if (!events.keyboard && events.isTyping(event.kind)) return;
       if (event.kind === events.kinds.keyDown) {
         if (!events.held[event.code]) event.repeat = false;  // a key let go at a focus loss comes down anew
@@ -146,16 +181,35 @@ var GravolaWebEventsLibrary = {
     return Asyncify.handleSleep(function(wakeUp) { GravolaWebEvents.sleep(deadline, wakeUp); });
   },
 
-  // Fills a WebRawEvent (web_imports.h): its ten ints in this order, then code and key where the C++ says they lie.
+  gravola_web_name_event_kind__deps: ['$GravolaWebEvents'],
+  gravola_web_name_event_kind: function(name, kind) {
+    GravolaWebEvents.kinds[UTF8ToString(name)] = kind;
+  },
+
+  gravola_web_name_event_field__deps: ['$GravolaWebEvents'],
+  gravola_web_name_event_field: function(name, offset, size) {
+    GravolaWebEvents.fields[UTF8ToString(name)] = {offset: offset, size: size};
+  },
+
+  gravola_web_check_event_names__deps: ['$GravolaWebEvents'],
+  gravola_web_check_event_names: function() {
+    var problems = GravolaWebEvents.namesDisagreeing();
+    if (problems.length) throw new Error('gravola: the page and the program name the input events differently: ' +
+                                         problems.join('; '));
+  },
+
+  // Fills a WebRawEvent (web_imports.h) with the next queued event, each field where the program said it lies.
   gravola_web_take_event__deps: ['$GravolaWebEvents'],
-  gravola_web_take_event: function(pointer, codeOffset, codeSize, keyOffset, keySize) {
-    var event = GravolaWebEvents.queue.shift();
+  gravola_web_take_event: function(pointer) {
+    var events = GravolaWebEvents;
+    var event = events.queue.shift();
     if (!event) return 0;
-    var fields = [event.kind, event.surface, event.x || 0, event.y || 0, event.button || 0, event.repeat ? 1 : 0,
-                  event.numLock ? 1 : 0, event.control ? 1 : 0, event.alt ? 1 : 0, event.altGraph ? 1 : 0];
-    for (var index = 0; index < fields.length; ++index) HEAP32[(pointer >> 2) + index] = fields[index];
-    stringToUTF8(event.code || '', pointer + codeOffset, codeSize);
-    stringToUTF8(event.key || '', pointer + keyOffset, keySize);
+    var values = events.fieldsOf(event);
+    Object.keys(events.fields).forEach(function(name) {
+      var field = events.fields[name];
+      if (typeof values[name] === 'number') HEAP32[(pointer + field.offset) >> 2] = values[name];
+      else stringToUTF8(values[name], pointer + field.offset, field.size);
+    });
     return 1;
   },
 };

@@ -16,16 +16,17 @@ struct WebRawEvent {
     char code[32];  // KeyboardEvent.code, UTF-8
     char key[16];   // KeyboardEvent.key, or the one character typed (BACKEND_CHARACTER), UTF-8
 };
-// The page writes the ten ints above one after another, as gravola_web_take_event's list has them.
-static_assert(offsetof(WebRawEvent, code) == 10 * sizeof(int), "WebRawEvent's ints are the page's list of ten");
-
 extern "C" {
+// web_events.js: the page learns by name the kinds of event it queues and where each field of WebRawEvent lies,
+// before it listens for input; the check stops the program when the names told and the page's own differ.
+void gravola_web_name_event_kind(const char* name, int kind);
+void gravola_web_name_event_field(const char* name, int offset, int size);
+void gravola_web_check_event_names();
+// Fills the event from the page's queue, each field where it was named; 0 when none waits.
+int gravola_web_take_event(WebRawEvent* event);
 // web_desktop.js
 int gravola_web_start();
 double gravola_web_now();  // microseconds since the start, real or the tests' virtual clock
-// Fills the event from the page's queue: the ints in their order, then the two strings at the offsets and sizes
-// given, so that the page's script writes the layout this header has; 0 when none waits.
-int gravola_web_take_event(WebRawEvent* event, int codeOffset, int codeSize, int keyOffset, int keySize);
 int gravola_web_wait(double deadline);  // an Asyncify import: 1 when an event came, 0 when the deadline did
 int gravola_web_create_surface(int width, int height, int x, int y, const char* title, int owner, int dialog,
                                int closeBox);
