@@ -61,6 +61,14 @@ var GravolaWebEventsLibrary = {
       events.keyboard = true;
       if (surface >= 0) events.push({kind: events.kinds.focusGained, surface: surface});
     },
+    // While the page holds input (the stored record is not yet in the program's folder), what comes waits in the
+    // queue, and the program sleeps on through its timers; it is taken once the page lets it through.
+    inputHeld: false,
+    holdInput: function(held) {
+      var events = GravolaWebEvents;
+      events.inputHeld = held;
+      if (!held && events.waiter && !events.pendingWake) events.wake(events.queue.length ? 1 : 0);
+    },
     wake: function(value) {
       var waiter = GravolaWebEvents.waiter;
       if (!waiter) return;
@@ -80,7 +88,7 @@ var GravolaWebEventsLibrary = {
     sleep: function(deadline, wakeUp) {
       var events = GravolaWebEvents;
       events.waiter = wakeUp;
-      if (events.queue.length) return events.wakeSoon(1);
+      if (events.queue.length && !events.inputHeld) return events.wakeSoon(1);
       if (events.virtual) return events.sleepVirtual(deadline);
       if (deadline >= 0) {
         var milliseconds = Math.max(0, Math.ceil((deadline - events.now()) / 1000));
@@ -102,7 +110,8 @@ var GravolaWebEventsLibrary = {
     ended: false,  // the program has returned from WinMain and waits for nothing any more
     isIdle: function() {
       var events = GravolaWebEvents;
-      return events.ended || (events.waiter !== null && events.queue.length === 0 && !events.pendingWake);
+      return events.ended ||
+             (events.waiter !== null && events.queue.length === 0 && !events.pendingWake && !events.inputHeld);
     },
     end: function() {
       GravolaWebEvents.ended = true;
@@ -149,6 +158,7 @@ var GravolaWebEventsLibrary = {
   // Fills a WebRawEvent (web_imports.h): its ten ints in this order, then code and key where the C++ says they lie.
   gravola_web_take_event__deps: ['$GravolaWebEvents'],
   gravola_web_take_event: function(pointer, codeOffset, codeSize, keyOffset, keySize) {
+    if (GravolaWebEvents.inputHeld) return 0;
     var event = GravolaWebEvents.queue.shift();
     if (!event) return 0;
     var fields = [event.kind, event.surface, event.x || 0, event.y || 0, event.button || 0, event.repeat ? 1 : 0,
