@@ -85,8 +85,23 @@ var GravolaWebEventsLibrary = {
         GravolaWebEvents.wake(value);
       });
     },
+    // Work the page does once the program first waits, after its first picture: in a task of its own, so that the
+    // browser shows the picture first, and before the program may wake (web_pre.js makes the later cues there).
+    firstWaitWork: [],
+    atFirstWait: function(work) {
+      GravolaWebEvents.firstWaitWork.push(work);
+    },
     sleep: function(deadline, wakeUp) {
       var events = GravolaWebEvents;
+      if (events.firstWaitWork.length) {
+        var work = events.firstWaitWork;
+        events.firstWaitWork = [];
+        setTimeout(function() {
+          work.forEach(function(job) { job(); });
+          events.sleep(deadline, wakeUp);
+        }, 0);
+        return;
+      }
       events.waiter = wakeUp;
       if (events.queue.length && !events.inputHeld) return events.wakeSoon(1);
       if (events.virtual) return events.sleepVirtual(deadline);

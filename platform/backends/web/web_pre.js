@@ -333,7 +333,9 @@
       GravolaWebEvents.holdInput(true);
       atStart.whenArrived = placeStoredRecord;
     }
-    // Once the packed recipes are there and the C++ runtime has started, before WinMain can open a cue.
-    addOnPreMain(function() { _gravola_web_make_cues(); });
+    // Once the packed recipes are there and the C++ runtime has started: the start cue before WinMain plays it, the
+    // others once its first picture is up.
+    addOnPreMain(function() { _gravola_web_make_start_cue(); });
+    GravolaWebEvents.atFirstWait(function() { _gravola_web_make_other_cues(); });
   });
 })();
