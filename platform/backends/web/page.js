@@ -112,6 +112,8 @@ window.addEventListener('error', function(event) {
 function start() {
   if (location.protocol === 'file:' || typeof WebAssembly !== 'object') return cannotStart(location.protocol);
   wasmCompiled = compileWasm();
+  // Its failure is told once the program's start asks for the module, not as an unhandled rejection before.
+  wasmCompiled.catch(function() {});
   showStatus('Loading Gravola\u2026');
 }
 

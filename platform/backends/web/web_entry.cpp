@@ -28,9 +28,11 @@ namespace {
 
 // The recipes with the lines of some cues (their cue and note lines) left blank, so that the synthesis makes only
 // the others while its messages keep their line numbers: those of the cue named `name` when `ofName` is false,
-// those of every other cue when it is true. Each cue is made from its own notes alone, so its bytes stay the same.
-std::string RecipesOfCues(const std::string& recipes, const char* name, bool ofName) {
+// those of every other cue when it is true; keptCues counts the cues left. Each cue is made from its own notes
+// alone, so its bytes stay the same.
+std::string RecipesOfCues(const std::string& recipes, const char* name, bool ofName, int* keptCues) {
     std::string kept;
+    *keptCues = 0;
     std::string cue;
     std::size_t at = 0;
     while (at < recipes.size()) {
@@ -40,7 +42,9 @@ std::string RecipesOfCues(const std::string& recipes, const char* name, bool ofN
         const std::vector<std::string_view> words = SplitWords(line);
         if (words.size() >= 2 && words[0] == "cue") cue = std::string(words[1]);
         const bool ofCue = !words.empty() && (words[0] == "cue" || words[0] == "note");
-        if (!ofCue || (cue == name) == ofName) kept.append(line);
+        const bool keep = !ofCue || (cue == name) == ofName;
+        if (keep) kept.append(line);
+        if (keep && ofCue && words[0] == "cue") ++*keptCues;
         if (end < recipes.size()) kept.push_back('\n');
         at = end + 1;
     }
@@ -55,7 +59,10 @@ void MakeCues(const char* name, bool ofName) {
         std::fprintf(stderr, "gravola: cannot read %s, so the game plays without its cues\n", kCueRecipes);
         return;
     }
-    if (!SynthesiseCues(RecipesOfCues(recipes, name, ofName), cues, error)) {
+    int keptCues = 0;
+    const std::string someRecipes = RecipesOfCues(recipes, name, ofName, &keptCues);
+    if (keptCues == 0) return;  // none of these cues in the recipes: the other pass tells of any fault
+    if (!SynthesiseCues(someRecipes, cues, error)) {
         std::fprintf(stderr, "gravola: %s: %s, so the game plays without its cues\n", kCueRecipes, error.c_str());
         return;
     }
