@@ -11,9 +11,12 @@ function compileWasm() {
     if (!response.ok) throw new Error('gravola.wasm: HTTP ' + response.status);
     return response;
   });
-  // A server that gives the wasm another type than application/wasm cannot have it compiled as it arrives.
+  // A server that gives the wasm another type than application/wasm, or a browser without compileStreaming, cannot
+  // have it compiled as it arrives: it is compiled once all of it is there.
   return fetched.then(function(response) {
-    return WebAssembly.compileStreaming(response.clone()).catch(function() {
+    var streamed = typeof WebAssembly.compileStreaming === 'function' ?
+      WebAssembly.compileStreaming(response.clone()) : Promise.reject(new Error('no compileStreaming'));
+    return streamed.catch(function() {
       return response.arrayBuffer().then(function(bytes) { return WebAssembly.compile(bytes); });
     });
   });
