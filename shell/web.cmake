@@ -37,6 +37,8 @@ target_link_options(gravola PRIVATE
     ${packed_files}
     -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH=1
+    # The program allocates little and seldom: the small allocator saves 4 KB of the page's gzipped wasm.
+    -sMALLOC=emmalloc
     # Wasm puts static data from address 1024, where IS_INTRESOURCE would take a string for a resource number.
     -sGLOBAL_BASE=65536
     # The wait blocks the program's message loops as on Windows: the one import that sleeps, with the writer's
@@ -47,7 +49,7 @@ target_link_options(gravola PRIVATE
     -sASYNCIFY_STACK_SIZE=131072
     # FreeType never waits: left out of the instrumentation it stays less than half the size. Nor do the making of
     # the cues, their generator's code and the C library's reading of numbers under strtod.
-    "-sASYNCIFY_REMOVE=['FT_*','ft_*','tt_*','TT_*','sfnt_*','gravola_web_make_cues','*cue_synthesis::*','AppendU8*','AppendU16*','AppendU32*','scanexp','__shgetc','__shlim']")
+    "-sASYNCIFY_REMOVE=['FT_*','ft_*','tt_*','TT_*','sfnt_*','gravola_web_make_start_cue','gravola_web_make_other_cues','*MakeCues*','*cue_synthesis::*','AppendU8*','AppendU16*','AppendU32*','scanexp','__shgetc','__shlim']")
 set_property(TARGET gravola APPEND PROPERTY LINK_DEPENDS ${link_dependencies})
 add_custom_command(TARGET gravola POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DJS_FILE=${site_dir}/gravola.js -DDATA_FILE=${site_dir}/gravola.data
@@ -61,6 +63,10 @@ add_library(cue_synthesis STATIC ${tools_dir}/cue_synthesis.cpp ${tools_dir}/gen
 target_include_directories(cue_synthesis PUBLIC ${tools_dir})
 target_link_libraries(cue_synthesis PRIVATE gravola_warnings gravola_program_code)
 target_link_libraries(gravola_web_entry PRIVATE gravola_highscore cue_synthesis)
+# The start cue is made before the program starts and the others after its first picture: the first of the cues,
+# in the order of SoundCue.
+list(GET GRAVOLA_CUE_FILES 0 start_cue)
+target_compile_definitions(gravola_web_entry PRIVATE GRAVOLA_START_CUE="${start_cue}")
 
 # The page and its own style and script, which stand apart from it so that a strict content policy allows them,
 # with its manifest and the icons the native build draws from the program icon's pixel map. The service worker

@@ -264,6 +264,8 @@ double EnvelopeAt(const Note& note, double time) {
 }
 
 double FrequencyAt(const Note& note, double time) {
+    // A steady pitch skips pow, which the page's start waits on: pow(1, y) is exactly 1, so the number is the same.
+    if (note.toHz == note.fromHz) return note.fromHz;
     return note.fromHz * std::pow(note.toHz / note.fromHz, time / note.duration);
 }
 

@@ -1,5 +1,6 @@
 // The page's sound cues: made at start from the packed recipes, under the program's plain names in its folder, each
-// byte for byte the file the native build ships; the packed data carries no WAV file.
+// byte for byte the file the native build ships, the start cue before the program and the others after its first
+// picture; the packed data carries no WAV file.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -33,6 +34,23 @@ test('each cue the page made is byte for byte the native build\'s, in the folder
     const expected = readFileSync(join(kNativeCues, name));
     assert.ok(got.equals(expected), `${name}: expected the native bytes, got ${difference(got, expected)}`);
   }
+});
+
+test('the start cue is made before the program starts, the others only once its first picture is up', async () => {
+  const page = await browser.context.newPage();
+  await page.addInitScript(() => {
+    const mark = performance.mark.bind(performance);
+    performance.mark = (name, ...rest) => {
+      if (name === 'gravola-first-picture') window.cuesAtFirstPicture = window.gravolaTest.folderEntries();
+      return mark(name, ...rest);
+    };
+  });
+  await openGame(browser.context, browser.server.origin, 1, page);
+  const atFirst = (await page.evaluate(() => window.cuesAtFirstPicture)).filter((name) => name.endsWith('.wav'));
+  assert.deepEqual(atFirst, ['aha.wav'], 'expected the start cue alone at the first picture');
+  const after = (await page.evaluate(() => window.gravolaTest.folderEntries())).filter((name) => name.endsWith('.wav'));
+  assert.deepEqual(after, [...kCueNames].sort(), 'expected every cue once the program waits');
+  await page.close();
 });
 
 test('the packed data carries the cues\' recipes and no WAV file', () => {

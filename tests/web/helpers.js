@@ -17,15 +17,17 @@ const kTypes = {
   '.png': 'image/png',
 };
 
-// Serves the site on a free port of 127.0.0.1, each answer with the extra headers given; resolves to the server,
-// its address in server.origin. server.dir may be changed to serve another folder from then on.
+// Serves the site on a free port of 127.0.0.1, each answer with the extra headers given (or those a function of the
+// path gives); resolves to the server, its address in server.origin. server.dir may be changed to serve another
+// folder from then on.
 export async function serveSite(dir = siteDir, headers = {}) {
   const server = createServer(async (request, response) => {
     let path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
     if (path.endsWith('/')) path += 'index.html';
     try {
       const body = await readFile(join(server.dir, path));
-      response.writeHead(200, { 'Content-Type': kTypes[extname(path)] ?? 'application/octet-stream', ...headers });
+      const extra = typeof headers === 'function' ? headers(path) : headers;
+      response.writeHead(200, { 'Content-Type': kTypes[extname(path)] ?? 'application/octet-stream', ...extra });
       response.end(body);
     } catch {
       response.writeHead(404).end();

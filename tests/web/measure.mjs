@@ -1,10 +1,11 @@
 // Figures of the browser build, not tests: bytes to transfer (gzipped), the first picture after navigation (median
-// of 5, cold and warm cache), the CPU of every Chromium process idle before New and playing, and the time of a tick.
+// of 5, cold and warm cache), the CPU of every Chromium process idle before New, beside a bare page that does
+// nothing but a 55 ms setInterval measured over the same seconds, and playing, and the time of a tick.
 //
 //   node measure.mjs [SECONDS]   (SECONDS of each CPU measurement, 30 unless told; with GRAVOLA_SOUND_SERVER, a
 //                                 PulseAudio server's address, the CPU is measured once more sounding through it)
 import { readdirSync, readFileSync } from 'node:fs';
-import { mkdtemp } from 'node:fs/promises';
+import { mkdtemp, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -71,14 +72,34 @@ function browserPidOf(profile) {
   throw new Error('no browser process found');
 }
 
-// CPU of all of Chromium idle before New and playing, on a fresh profile launched with these options.
+// The floor of an idle page: one that does nothing but wake every 55 ms, as the game's tick does, served by itself.
+async function serveBarePage() {
+  const folder = await mkdtemp(join(tmpdir(), 'gravola-bare-'));
+  await writeFile(join(folder, 'index.html'), '<!DOCTYPE html>\n<title>A bare page</title>\n<script src="tick.js"></script>\n');
+  await writeFile(join(folder, 'tick.js'), 'setInterval(function() {}, 55);\n');
+  return serveSite(folder);
+}
+
+const kSettleSeconds = 5;
+
+// CPU of all of Chromium idle before New, beside the bare page in a browser of its own over the same seconds, and
+// playing, on fresh profiles launched with these options.
 async function measureCpu(label, options) {
   const profile = await freshProfile();
   const context = await launchPersistent(profile, options);
   const page = context.pages()[0];
   await firstPicture(page, () => page.goto(`${server.origin}/`));
   const pid = browserPidOf(profile);
-  console.log(`CPU of all Chromium processes, % of a core, idle before New${label} (${seconds} s): ${(await cpuPercent(pid, seconds)).toFixed(2)}`);
+  const bareProfile = await freshProfile();
+  const bareContext = await launchPersistent(bareProfile, options);
+  await bareContext.pages()[0].goto(`${bareServer.origin}/`);
+  // Both browsers' own start on a fresh profile is over before the seconds counted.
+  await new Promise((resolve) => setTimeout(resolve, kSettleSeconds * 1000));
+  const [idle, bare] = await Promise.all([cpuPercent(pid, seconds), cpuPercent(browserPidOf(bareProfile), seconds)]);
+  await bareContext.close();
+  console.log(`CPU of all Chromium processes, % of a core, idle before New${label} (${seconds} s): ${idle.toFixed(2)}`);
+  console.log(`CPU of all Chromium processes, % of a core, a bare page with a 55 ms setInterval${label} (the same ` +
+              `${seconds} s): ${bare.toFixed(2)}; gravola idle / bare page: ${(idle / bare).toFixed(2)}`);
   await page.keyboard.press('Alt+G');
   await page.keyboard.press('n');
   console.log(`CPU of all Chromium processes, % of a core, playing${label} (${seconds} s): ${(await cpuPercent(pid, seconds)).toFixed(2)}`);
@@ -86,6 +107,7 @@ async function measureCpu(label, options) {
 }
 
 const server = await serveSite();
+const bareServer = await serveBarePage();
 try {
   console.log(`bytes to transfer, gzipped, all files: ${transferBytes()}`);
 
@@ -126,4 +148,5 @@ try {
   await tickContext.close();
 } finally {
   server.close();
+  bareServer.close();
 }

@@ -1,7 +1,8 @@
 // The record's store in the browser: it holds gravola.ini alone, and what earlier pages left beside it (copied cues,
 // a save's temporary file) is never read and is removed; a write IndexedDB refuses (a full store, an aborted
 // transaction) ends the save as a failed save does natively and never hangs the Name dialog; a stored record of any
-// bytes reads as the native reader reads the same file.
+// bytes reads as the native reader reads the same file; the first picture never waits for the store, and what the
+// player does waits for the stored record.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -10,7 +11,8 @@ import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
-  useBrowser, launchPersistent, openGame, press, idle, titles, readRecord, dropToGameOver, recordName,
+  useBrowser, launchPersistent, openGame, press, idle, titles, readRecord, dropToGameOver, recordName, clickAt,
+  pointOf, pictureDigest, kHiScoresItem, kHiScoresButton,
 } from './helpers.js';
 
 const browser = useBrowser();
@@ -183,4 +185,56 @@ test('a stored record of any bytes reaches the program unchanged and reads as th
     await press(page, 'Alt+G', 'n');
     assert.ok(await dropToGameOver(page), `${c.name}: expected a game to play to its end over the record`);
   }
+});
+
+// IndexedDB's answer to the page's opening of the record's database held back until window.releaseStore(): the
+// request the page gets stands for the browser's own, its handlers called only once released.
+function holdStoreOpening() {
+  const open = IDBFactory.prototype.open;
+  let released = false;
+  const held = [];
+  window.releaseStore = () => {
+    released = true;
+    held.splice(0).forEach((call) => call());
+  };
+  IDBFactory.prototype.open = function(...names) {
+    const request = open.apply(this, names);
+    const standIn = { get result() { return request.result; }, get error() { return request.error; } };
+    for (const name of ['onsuccess', 'onerror', 'onupgradeneeded', 'onblocked']) {
+      request[name] = (event) => {
+        const call = () => standIn[name]?.(event);
+        if (released || name === 'onupgradeneeded') call();
+        else held.push(call);
+      };
+    }
+    return standIn;
+  };
+}
+
+test('the first picture comes while the store still opens, and a click meanwhile waits for the stored record', async () => {
+  const main = 'GRAVOLA v 1.01';
+  const kPlanted = '4321 Held\t';
+  let page = await openGame(browser.context, browser.server.origin);
+  await page.evaluate((base64) => window.gravolaTest.plantStoredRecord(base64), Buffer.from(kPlanted).toString('base64'));
+  page = await openGame(browser.context, browser.server.origin, 1, page);
+  await clickAt(page, main, ...kHiScoresItem);
+  const shown = await pictureDigest(page, 'Hi - scores');
+  await page.close();
+
+  page = await browser.context.newPage();
+  await page.addInitScript(holdStoreOpening);
+  await page.goto(`${browser.server.origin}/?test&seed=1`);
+  await page.waitForFunction(() => performance.getEntriesByName('gravola-first-picture').length > 0);
+  assert.equal(await readRecord(page), null, 'expected the first picture before the stored record came');
+  const item = await pointOf(page, main, ...kHiScoresItem);
+  await page.mouse.click(item.x, item.y);
+  await page.evaluate(() => window.gravolaTest.advance(1000));
+  assert.deepEqual(await titles(page), [main], 'expected the click to wait for the stored record');
+  await page.evaluate(() => window.releaseStore());
+  await idle(page);
+  assert.equal(await readRecord(page), kPlanted, 'expected the stored record in the folder');
+  assert.deepEqual(await titles(page), [main, 'Hi - scores'], 'expected the click taken once the record came');
+  assert.equal(await pictureDigest(page, 'Hi - scores'), shown, 'expected Hi-scores to show the stored record');
+  await clickAt(page, 'Hi - scores', ...kHiScoresButton);
+  await page.close();
 });

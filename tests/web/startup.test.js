@@ -1,5 +1,6 @@
 // Starting the page: a line while it loads, one sentence when it cannot start (opened from disk, a file missing or
-// damaged on the server), play and "Play again" under a strict content policy, and the first visit's hint.
+// damaged on the server), a start where the wasm cannot be compiled as it arrives, play and "Play again" under a
+// strict content policy, and the first visit's hint.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -54,6 +55,26 @@ test('where the page cannot start it says in one sentence what went wrong and wh
         server.close();
         rmSync(folder, { recursive: true });
       }
+    }
+  }
+});
+
+test('the game starts where the wasm cannot be compiled as it arrives: served as another type, or no streaming', async () => {
+  const cases = [
+    { name: 'the wasm served as application/octet-stream',
+      headers: (path) => (path.endsWith('.wasm') ? { 'Content-Type': 'application/octet-stream' } : {}) },
+    { name: 'a browser without WebAssembly.compileStreaming', before: () => { delete WebAssembly.compileStreaming; } },
+  ];
+  for (const c of cases) {
+    const server = await serveSite(siteDir, c.headers ?? {});
+    const page = await browser.context.newPage();
+    if (c.before) await page.addInitScript(c.before);
+    try {
+      await openGame(browser.context, server.origin, 1, page);
+      assert.deepEqual(await titles(page), ['GRAVOLA v 1.01'], `${c.name}: expected the game's window`);
+    } finally {
+      await page.close();
+      server.close();
     }
   }
 });

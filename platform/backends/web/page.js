@@ -3,7 +3,33 @@
 var kSiteFiles = ['gravola.js', 'gravola.wasm', 'gravola.data'];
 var kPlayedKey = 'gravola.played';  // localStorage: a game was started here once, so the hint is not needed
 
+// The wasm is fetched (index.html asks for it and the packed data at once) and compiled from here, while the
+// browser still loads and runs gravola.js; the program's start takes the compiled module.
+var wasmCompiled = null;
+function compileWasm() {
+  var fetched = fetch('gravola.wasm', {credentials: 'same-origin'}).then(function(response) {
+    if (!response.ok) throw new Error('gravola.wasm: HTTP ' + response.status);
+    return response;
+  });
+  // A server that gives the wasm another type than application/wasm, or a browser without compileStreaming, cannot
+  // have it compiled as it arrives: it is compiled once all of it is there.
+  return fetched.then(function(response) {
+    var streamed = typeof WebAssembly.compileStreaming === 'function' ?
+      WebAssembly.compileStreaming(response.clone()) : Promise.reject(new Error('no compileStreaming'));
+    return streamed.catch(function() {
+      return response.arrayBuffer().then(function(bytes) { return WebAssembly.compile(bytes); });
+    });
+  });
+}
+
 var Module = {
+  instantiateWasm: function(imports, receiveInstance) {
+    if (!wasmCompiled) return {};  // the page said already why it cannot start
+    wasmCompiled.then(function(module) {
+      return WebAssembly.instantiate(module, imports).then(function(instance) { receiveInstance(instance, module); });
+    }).catch(function(error) { cannotStart(String(error)); });
+    return {};
+  },
   print: function(text) { console.log(text); },
   printErr: function(text) { console.warn(text); },
   // The packed data's download is the one the browser reports progress of.
@@ -88,6 +114,9 @@ window.addEventListener('error', function(event) {
 // ends in cannotStart through onAbort or the error above.
 function start() {
   if (location.protocol === 'file:' || typeof WebAssembly !== 'object') return cannotStart(location.protocol);
+  wasmCompiled = compileWasm();
+  // Its failure is told once the program's start asks for the module, not as an unhandled rejection before.
+  wasmCompiled.catch(function() {});
   showStatus('Loading Gravola\u2026');
 }
 
@@ -188,6 +217,6 @@ function keepDesktopBelowBar() {
   follow();
 }
 
+start();
 keepDesktopBelowBar();
 showHintOnFirstVisit();
-start();

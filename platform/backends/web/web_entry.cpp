@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cue_synthesis.h"
@@ -23,9 +24,34 @@ constexpr char kCueRecipes[] = "/cues/cues.txt";
 // the bytes are the ones the native build ships. They are written under their plain names into the current
 // directory, where the program looks for them; that folder lives in memory, and only gravola.ini of it is stored.
 // A cue that cannot be made is missing, which the program meets with the default sound, as on a desktop.
-// web_pre.js calls this just before main: called from main, it would be merged into main and instrumented for
-// waiting with it, kilobytes more for code that never waits (shell/web.cmake).
-extern "C" EMSCRIPTEN_KEEPALIVE void gravola_web_make_cues() {
+namespace {
+
+// The recipes with the lines of some cues (their cue and note lines) left blank, so that the synthesis makes only
+// the others while its messages keep their line numbers: those of the cue named `name` when `ofName` is false,
+// those of every other cue when it is true; keptCues counts the cues left. Each cue is made from its own notes
+// alone, so its bytes stay the same.
+std::string RecipesOfCues(const std::string& recipes, const char* name, bool ofName, int* keptCues) {
+    std::string kept;
+    *keptCues = 0;
+    std::string cue;
+    std::size_t at = 0;
+    while (at < recipes.size()) {
+        std::size_t end = recipes.find('\n', at);
+        if (end == std::string::npos) end = recipes.size();
+        const std::string_view line = std::string_view(recipes).substr(at, end - at);
+        const std::vector<std::string_view> words = SplitWords(line);
+        if (words.size() >= 2 && words[0] == "cue") cue = std::string(words[1]);
+        const bool ofCue = !words.empty() && (words[0] == "cue" || words[0] == "note");
+        const bool keep = !ofCue || (cue == name) == ofName;
+        if (keep) kept.append(line);
+        if (keep && ofCue && words[0] == "cue") ++*keptCues;
+        if (end < recipes.size()) kept.push_back('\n');
+        at = end + 1;
+    }
+    return kept;
+}
+
+void MakeCues(const char* name, bool ofName) {
     std::string recipes;
     std::vector<SynthesisedCue> cues;
     std::string error;
@@ -33,7 +59,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void gravola_web_make_cues() {
         std::fprintf(stderr, "gravola: cannot read %s, so the game plays without its cues\n", kCueRecipes);
         return;
     }
-    if (!SynthesiseCues(recipes, cues, error)) {
+    int keptCues = 0;
+    const std::string someRecipes = RecipesOfCues(recipes, name, ofName, &keptCues);
+    if (keptCues == 0) return;  // none of these cues in the recipes: the other pass tells of any fault
+    if (!SynthesiseCues(someRecipes, cues, error)) {
         std::fprintf(stderr, "gravola: %s: %s, so the game plays without its cues\n", kCueRecipes, error.c_str());
         return;
     }
@@ -42,6 +71,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE void gravola_web_make_cues() {
             std::fprintf(stderr, "gravola: cannot write the cue %s\n", cue.fileName.c_str());
     }
 }
+
+}  // namespace
+
+// web_pre.js calls these: the start cue just before main, since WinMain plays it before its first wait, and the
+// others once the program waits after its first picture, so that the picture does not wait for them. Called from
+// main, they would be merged into main and instrumented for waiting with it, kilobytes more for code that never
+// waits (shell/web.cmake).
+extern "C" EMSCRIPTEN_KEEPALIVE void gravola_web_make_start_cue() { MakeCues(GRAVOLA_START_CUE, true); }
+
+extern "C" EMSCRIPTEN_KEEPALIVE void gravola_web_make_other_cues() { MakeCues(GRAVOLA_START_CUE, false); }
 
 int main() {
     static char emptyCommandLine[] = "";

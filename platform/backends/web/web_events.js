@@ -96,6 +96,14 @@ var GravolaWebEventsLibrary = {
       events.keyboard = true;
       if (surface >= 0) events.push({kind: events.kinds.focusGained, surface: surface});
     },
+    // While the page holds input (the stored record is not yet in the program's folder), what comes waits in the
+    // queue, and the program sleeps on through its timers; it is taken once the page lets it through.
+    inputHeld: false,
+    holdInput: function(held) {
+      var events = GravolaWebEvents;
+      events.inputHeld = held;
+      if (!held && events.waiter && !events.pendingWake) events.wake(events.queue.length ? 1 : 0);
+    },
     wake: function(value) {
       var waiter = GravolaWebEvents.waiter;
       if (!waiter) return;
@@ -112,10 +120,25 @@ var GravolaWebEventsLibrary = {
         GravolaWebEvents.wake(value);
       });
     },
+    // Work the page does once the program first waits, after its first picture: in a task of its own, so that the
+    // browser shows the picture first, and before the program may wake (web_pre.js makes the later cues there).
+    firstWaitWork: [],
+    atFirstWait: function(work) {
+      GravolaWebEvents.firstWaitWork.push(work);
+    },
     sleep: function(deadline, wakeUp) {
       var events = GravolaWebEvents;
+      if (events.firstWaitWork.length) {
+        var work = events.firstWaitWork;
+        events.firstWaitWork = [];
+        setTimeout(function() {
+          work.forEach(function(job) { job(); });
+          events.sleep(deadline, wakeUp);
+        }, 0);
+        return;
+      }
       events.waiter = wakeUp;
-      if (events.queue.length) return events.wakeSoon(1);
+      if (events.queue.length && !events.inputHeld) return events.wakeSoon(1);
       if (events.virtual) return events.sleepVirtual(deadline);
       if (deadline >= 0) {
         var milliseconds = Math.max(0, Math.ceil((deadline - events.now()) / 1000));
@@ -137,7 +160,8 @@ var GravolaWebEventsLibrary = {
     ended: false,  // the program has returned from WinMain and waits for nothing any more
     isIdle: function() {
       var events = GravolaWebEvents;
-      return events.ended || (events.waiter !== null && events.queue.length === 0 && !events.pendingWake);
+      return events.ended ||
+             (events.waiter !== null && events.queue.length === 0 && !events.pendingWake && !events.inputHeld);
     },
     end: function() {
       GravolaWebEvents.ended = true;
@@ -202,6 +226,7 @@ var GravolaWebEventsLibrary = {
   gravola_web_take_event__deps: ['$GravolaWebEvents'],
   gravola_web_take_event: function(pointer) {
     var events = GravolaWebEvents;
+    if (events.inputHeld) return 0;
     var event = events.queue.shift();
     if (!event) return 0;
     var values = events.fieldsOf(event);

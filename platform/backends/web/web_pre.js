@@ -262,10 +262,12 @@
   record.readLocal = readLocal;
   record.writeLocal = function(bytes) { FS.writeFile(kRecordPath, bytes); };
 
-  // Before WinMain: the stored record into the folder, read alone so that nothing is written on the way to the
-  // first picture; whatever else an earlier page kept beside it (the cues it copied, a temporary file of a save cut
-  // short) is removed from the store after.
-  function loadAtStart(done) {
+  // The stored record is asked for as the page starts, while the wasm compiles, read alone so that nothing is
+  // written on the way to the first picture; whatever else an earlier page kept beside it (the cues it copied, a
+  // temporary file of a save cut short) is removed from the store after. The program starts without waiting for
+  // it: its first picture shows no record, and what the player does waits until the record is in the folder.
+  var atStart = {arrived: false, stored: null, whenArrived: null};
+  function loadAtStart() {
     var stored = null;
     var leftovers = [];
     transact('readonly', function(store) {
@@ -278,17 +280,26 @@
       };
     }, function(error) {
       if (error && !record.failed) unkept(error);
-      if (stored) {
-        FS.writeFile(kRecordPath, stored);
-        record.stored = stored;
-      }
-      done();
+      atStart.arrived = true;
+      atStart.stored = stored;
+      if (atStart.whenArrived) atStart.whenArrived();
       if (leftovers.length) {
         transact('readwrite', function(store) {
           leftovers.forEach(function(key) { store.delete(key); });
         }, function() {});
       }
     });
+  }
+  loadAtStart();
+
+  // The record read at start into the folder, unless this page has a newer one already (another tab's, told on
+  // the channel, or one the player loaded); then the player's input goes through.
+  function placeStoredRecord() {
+    if (atStart.stored && !record.stored && !record.sent) {
+      FS.writeFile(kRecordPath, atStart.stored);
+      record.stored = atStart.stored;
+    }
+    GravolaWebEvents.holdInput(false);
   }
 
   Module.preRun = Module.preRun || [];
@@ -316,9 +327,15 @@
         FS.writeFile(kRecordPath, bytes);
       };
     }
-    addRunDependency('record');
-    loadAtStart(function() { removeRunDependency('record'); });
-    // Once the packed recipes are there and the C++ runtime has started, before WinMain can open a cue.
-    addOnPreMain(function() { _gravola_web_make_cues(); });
+    if (atStart.arrived) {
+      placeStoredRecord();
+    } else {
+      GravolaWebEvents.holdInput(true);
+      atStart.whenArrived = placeStoredRecord;
+    }
+    // Once the packed recipes are there and the C++ runtime has started: the start cue before WinMain plays it, the
+    // others once its first picture is up.
+    addOnPreMain(function() { _gravola_web_make_start_cue(); });
+    GravolaWebEvents.atFirstWait(function() { _gravola_web_make_other_cues(); });
   });
 })();
