@@ -133,8 +133,12 @@ test('a tab closed right after Enter keeps the record', async () => {
     for (const delay of [0, 1, 5, 20, 100]) {
       const name = `Close${delay}`;
       const page = await openGame(context, browser.server.origin);
-      let warned = 0;
-      page.on('dialog', (dialog) => { warned += 1; dialog.dismiss(); });
+      // The close resolves before the page is gone: what follows waits for the page to go or to warn.
+      const gone = new Promise((resolve) => page.once('close', () => resolve('gone')));
+      const warning = new Promise((resolve) => page.once('dialog', (dialog) => {
+        dialog.dismiss().catch(() => {});  // the page may close meanwhile, which answers the dialog itself
+        resolve('warned');
+      }));
       await press(page, 'Alt+G', 'n');
       assert.ok(await dropToGameOver(page), 'expected the game to end with Down held');
       await press(page, 'Tab');
@@ -143,13 +147,14 @@ test('a tab closed right after Enter keeps the record', async () => {
       await page.keyboard.press('Enter');
       await sleep(delay);
       await page.close({ runBeforeUnload: true });
+      const warned = (await Promise.race([gone, warning])) === 'warned';
       if (warned) {
         await page.waitForFunction(() => window.Module.record.saving === 0);
         await page.close();
       }
       const next = await openGame(context, browser.server.origin, 1, await context.newPage());
       assert.match(await readRecord(next) ?? '', new RegExp(`^[0-9]+ ${name}\t$`),
-        `closed ${delay} ms after Enter (${warned} warnings): expected the record stored`);
+        `closed ${delay} ms after Enter (${warned ? 'warned' : 'not warned'}): expected the record stored`);
       await next.close();
     }
   } finally {
