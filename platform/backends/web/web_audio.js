@@ -20,7 +20,8 @@ var GravolaWebAudioLibrary = {
       var Context = window.AudioContext || window.webkitAudioContext;
       if (audio.context || !Context) return;
       audio.context = new Context();
-      // The start cue plays only if the browser lets a page sound before any key.
+      // [departure web-start-cue] A page may sound only once the browser allows it, mostly after the first key or
+      // click: the start cue plays at once when it does and is skipped otherwise; every later cue plays.
       var waiting = audio.waiting;
       audio.waiting = -1;
       if (waiting >= 0 && audio.context.state === 'running') audio.play(waiting);

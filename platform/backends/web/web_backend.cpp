@@ -238,8 +238,7 @@ void BackendStopTextInput() { gravola_web_stop_text_input(); }
 
 void BackendSetClipboardText(const std::string& text) { gravola_web_set_clipboard(Utf8FromWindows1252(text).c_str()); }
 
-// [departure web-clipboard-read] A page reads the clipboard only when the player pastes, from the browser's paste
-// event: the clipboard is the text of the last paste, or of the program's own copy since.
+// The clipboard as the page last saw it (web_typing.js): the last paste, or the program's own copy since.
 std::string BackendClipboardText() {
     const int length = gravola_web_clipboard_text(nullptr, 0);
     std::string utf8(static_cast<std::size_t>(length) + 1, '\0');

@@ -11,8 +11,7 @@ int BackendLoadSound(const std::int16_t* samples, std::size_t frames, int rate, 
     return gravola_web_load_sound(converted.data(), static_cast<int>(frames), rate, channels);
 }
 
-// [departure web-start-cue] A page may sound only once the browser allows it, mostly after the first key or click:
-// the start cue plays at once when it does and is skipped otherwise; every later cue plays (web_audio.js).
+// Whether the browser lets the page sound yet is web_audio.js's to decide.
 bool BackendPlayLoadedSound(int sound) { return gravola_web_play_sound(sound) != 0; }
 
 bool BackendStopSound() {

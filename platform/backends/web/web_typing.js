@@ -131,7 +131,8 @@ var GravolaWebTypingLibrary = {
       GravolaWebTyping.heldPaste = null;
       if (held) GravolaWebEvents.push(held);
     },
-    // The browser's paste (Ctrl+V, Shift+Insert, its menu or a phone's) is where the page may read the clipboard.
+    // [departure web-clipboard-read] The browser's paste (Ctrl+V, Shift+Insert, its menu or a phone's) is the only
+    // time a page may read the clipboard: the clipboard is the text of the last paste, or of the program's own copy.
     onPaste: function(event) {
       var typing = GravolaWebTyping;
       if (typing.surface < 0) return;
