@@ -1,6 +1,6 @@
 # common.sh: sourced by the scripts in scripts/: the job counts of their builds and tests, and the names of the cues.
 # Bash; the installed launcher (shell/player-folder.sh) and CMakeLists.txt spell the cues themselves, and
-# tests/packages/spellings_test.sh checks that all of them agree.
+# tests/packages/named_once_test.sh checks that all of them agree.
 
 # Parallel, but not greedy: a big machine keeps room for whoever else works on it.
 cores=$(nproc)

@@ -60,7 +60,7 @@ for part in "${parts[@]}"; do
         echo "== Packages: the .deb installed, played and purged, the Windows zip under Wine, the same bytes twice"
         build native
         build windows
-        bash tests/packages/spellings_test.sh
+        bash tests/packages/named_once_test.sh
         bash tests/packages/packages_test.sh build/native build/windows
         ;;
     esac
