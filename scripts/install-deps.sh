@@ -38,13 +38,14 @@ package=(
 test=(
     libgtest-dev googletest                       # unit and white-box tests
     clang libclang-rt-14-dev                      # sanitizer build and the fuzz target
-    xvfb xauth x11-utils                          # a headless X server for the scenarios
+    xvfb x11-utils                                # a headless X server for the scenarios
     openbox                                       # a window manager on that server, for the desktop scenarios
     weston xwayland                               # a Wayland compositor, for starting the native program there
     libxtst-dev                                   # the test driver's X11 input
     desktop-file-utils libpng-dev                 # checking the installed desktop entry and icon pictures
     libbenchmark-dev                              # the paint benchmark of scripts/bench.sh
-    chromium fonts-liberation                     # playing the page in a headless browser, which needs some face
+    chromium                                      # playing the page in a headless browser
+    fonts-dejavu-core                             # the face the page's own text falls back to after Tahoma
     pulseaudio pulseaudio-utils                   # a private sound server with a null sink, and its recorder
     appstream unzip man-db                        # checking what scripts/package.sh makes
 )

@@ -75,7 +75,8 @@ source "$root/scripts/common.sh"  # the names of the cues
 # to run, and gravola.exe is one for Windows, which keeps no modes.
 expect_mode_644() {
     local odd
-    odd=$(zipinfo "$1" | awk '$1 ~ /^[-dl][-rwxsStT]{9}$/ && !($1 == "-rw-r--r--" || $1 == "drwxr-xr-x") { print $1, $NF }')
+    # An entry's line has the zip version (3.0) second; the archive's header and footer lines have none.
+    odd=$(zipinfo "$1" | awk '$2 ~ /^[0-9]+\.[0-9]+$/ && $1 != "-rw-r--r--" && $1 != "drwxr-xr-x" { print $1, $NF }')
     [[ -z $odd ]] || fail "$1 holds files not of mode 644: $(echo $odd)"
 }
 
