@@ -121,8 +121,8 @@ if [[ -d $web_site ]]; then
     install -m 644 LICENSE "$web_folder/LICENSE"
     install -m 644 /usr/share/common-licenses/LGPL-2.1 "$web_folder/LGPL-2.1"
     install -m 644 packaging/copyright "$web_folder/copyright"
+    # The site's files keep the modes the build gave them (644), so that the zip shows the build's.
     find "$web_stage" -type d -exec chmod 755 {} +
-    find "$web_stage" -type f -exec chmod 644 {} +
     zip_tree "$web_stage" "$dist/gravola-$version-web.zip"
     archives+=("gravola-$version-web.zip")
 else
