@@ -12,22 +12,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
 
+source scripts/common.sh
 bash scripts/install-deps.sh test
 
-cores=$(nproc)
-jobs=$((cores < 4 ? cores : 4))
-
 echo "== Building the native program and the benchmarks (release)"
-cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DGRAVOLA_BENCH=ON >/dev/null
-cmake --build build/bench -j"$jobs" --target gravola gravola_assets paint_bench gravola_measure gravola_flood \
-    present_bench gravola_floor
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j"$jobs"
 echo "== Building gravola.exe (release)"
-cmake -S . -B build/bench-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
-    -DGRAVOLA_HOST_BUILD="$source_dir/build/bench" >/dev/null
-cmake --build build/bench-windows -j"$jobs" --target gravola
+cmake --preset bench-windows >/dev/null
+cmake --build --preset bench-windows -j"$jobs"
 echo "== Building the page (as test.sh and play.sh build it)"
-emcmake cmake -S . -B build/bench-web -DCMAKE_BUILD_TYPE=MinSizeRel -DGRAVOLA_HOST_BUILD="$source_dir/build/bench" >/dev/null
-cmake --build build/bench-web -j"$jobs"
+cmake --preset bench-web >/dev/null
+cmake --build --preset bench-web -j"$jobs"
 
 echo "== The machine"
 model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)

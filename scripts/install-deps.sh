@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages one purpose needs; does nothing when all are there.
+# Installs the Debian 12 packages one purpose needs, without what they merely recommend; does nothing when all are
+# there.
 #
-#   install-deps.sh play | play-wine | web | test
+#   install-deps.sh play | play-wine | web | package | test
 set -euo pipefail
 
 # Building and playing the native program: its compiler, window, text, faces and the resource compiler.
@@ -10,16 +11,28 @@ play=(
     binutils-mingw-w64-i686                       # windres, which compiles the resource script for both programs
     libsdl2-dev libx11-dev libfreetype-dev fonts-wine
     libwayland-dev                                # asking a Wayland compositor what it offers before SDL does
+    libdecor-0-plugin-1-cairo                     # the frame of SDL's window on Wayland (libdecor only recommends it)
 )
-# Building gravola.exe and playing it under Wine.
+# Building gravola.exe and playing it under Wine. Wine's X11 driver loads the X extensions it draws, sizes the
+# screen, shows the cursor and reads the keyboard with only where they are installed; libwine recommends them.
 play_wine=(
     g++-mingw-w64-i686
     wine wine32:i386
+    libxrender1:i386 libxrandr2:i386 libxcursor1:i386 libxi6:i386 libxfixes3:i386 libxcomposite1:i386
+    libxinerama1:i386 libxxf86vm1:i386
 )
 # Building the browser's page over a native host build.
 web=(
     emscripten dpkg-dev                           # the compiler, and fetching FreeType's source to build it for wasm
     python3                                       # serving the page on 127.0.0.1
+)
+# What scripts/package.sh uses to make the .deb and the Windows zip (the web zip needs `web` besides).
+package=(
+    g++-mingw-w64-i686                            # gravola.exe
+    dpkg-dev                                      # the version, the hardening flags and the library dependencies
+    git                                           # the last commit's time, stamped into every archive
+    zip
+    lintian                                       # checking the .deb before it is handed out
 )
 # Everything the tests, the benchmarks and the pictures use besides.
 test=(
@@ -32,41 +45,60 @@ test=(
     desktop-file-utils libpng-dev                 # checking the installed desktop entry and icon pictures
     libbenchmark-dev                              # the paint benchmark of scripts/bench.sh
     chromium                                      # playing the page in a headless browser
+    fonts-dejavu-core                             # the face the page's own text falls back to after Tahoma
     pulseaudio pulseaudio-utils                   # a private sound server with a null sink, and its recorder
-    lintian appstream zip unzip man-db            # scripts/package.sh and the checks of what it makes
+    appstream unzip man-db                        # checking what scripts/package.sh makes
 )
 
-case ${1:-} in
+usage="usage: bash scripts/install-deps.sh play | play-wine | web | package | test"
+[[ $# -eq 1 ]] || { echo "$usage" >&2; exit 2; }
+purpose=$1
+case $purpose in
 play) packages=("${play[@]}") ;;
 play-wine) packages=("${play[@]}" "${play_wine[@]}") ;;
 web) packages=("${play[@]}" "${web[@]}") ;;
-test) packages=("${play[@]}" "${play_wine[@]}" "${web[@]}" "${test[@]}") ;;
+package) packages=("${play[@]}" "${package[@]}") ;;
+test) packages=("${play[@]}" "${play_wine[@]}" "${web[@]}" "${package[@]}" "${test[@]}") ;;
 *)
-    echo "usage: bash scripts/install-deps.sh play | play-wine | web | test" >&2
+    echo "$usage" >&2
     exit 2
     ;;
 esac
 
+# A name without an architecture means the machine's own (or all): the same library installed for i386 alone does
+# not count.
+native_arch=$(dpkg --print-architecture)
+installed() {
+    dpkg-query -W -f='${binary:Package} ${Status}\n' "$1" 2>/dev/null |
+        awk -v name="$1" -v native="$1:$native_arch" '($1 == name || $1 == native) && / install ok installed$/ { found = 1 }
+                                                      END { exit !found }'
+}
 missing=()
 for package in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [[ $status == "install ok installed" ]] || missing+=("$package")
+    installed "$package" || [[ " ${missing[*]} " == *" $package "* ]] || missing+=("$package")
 done
 # Node runs the browser build's compiler and npm the browser tests; a node from elsewhere (it may bring its own npm)
 # serves as well as Debian's.
-if [[ $1 == web || $1 == test ]]; then
+if [[ $purpose == web || $purpose == test ]]; then
     command -v node >/dev/null || missing+=(nodejs)
 fi
-if [[ $1 == test ]]; then
+if [[ $purpose == test ]]; then
     command -v npm >/dev/null || missing+=(npm)
 fi
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+if [[ ${#missing[@]} -eq 0 ]]; then
+    echo "== Debian packages for $purpose: all installed"
+    exit 0
+fi
+echo "== Debian packages for $purpose: installing ${missing[*]}"
 
+# sudo keeps only the variables it is given on its command line: env passes apt's on.
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-echo "Installing: ${missing[*]}"
+apt_get=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -o Dpkg::Use-Pty=0)
 if [[ " ${missing[*]} " == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     "${sudo[@]}" dpkg --add-architecture i386
 fi
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+"${apt_get[@]}" update
+# apt's download lines stay; of dpkg's four lines for each package only "Setting up" does.
+"${apt_get[@]}" install -y --no-install-recommends "${missing[@]}" 2>&1 |
+    awk '!/^(Selecting previously unselected package|Preparing to unpack|Unpacking |\(Reading database)/ { print; fflush() }'

@@ -5,6 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
+source scripts/common.sh
+bash scripts/install-deps.sh package
+
 # Every stamp inside the archives is the last commit's time, so a rebuild can be checked against a download.
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 export TZ=UTC LC_ALL=C.UTF-8
@@ -18,6 +21,7 @@ if [[ $version != "$cmake_version" ]]; then
     exit 1
 fi
 
+# The presets package-native, package-windows and package-browser build in these folders.
 native=build/package-native
 windows=build/package-windows
 dist=dist
@@ -30,16 +34,14 @@ flag_entries=(-U CMAKE_C_FLAGS -U CMAKE_CXX_FLAGS -U CMAKE_EXE_LINKER_FLAGS)
 echo "== Release build, native"
 # Debian keeps the commands of games in /usr/games; the launcher finds the rest relative to itself.
 CFLAGS="$CPPFLAGS $CFLAGS" CXXFLAGS="$CPPFLAGS $CXXFLAGS" LDFLAGS="$LDFLAGS" \
-    cmake "${flag_entries[@]}" -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DCMAKE_INSTALL_BINDIR=games -DGRAVOLA_TESTS=OFF >/dev/null
-cmake --build "$native" -j4 --target gravola gravola_assets gravola_desktop_icons gravola_native_sounds
+    cmake --preset package-native "${flag_entries[@]}" >/dev/null
+cmake --build --preset package-native -j"$jobs"
 
 echo "== Release build, Windows"
 # MinGW's linker stamps the link time into the exe unless told not to; the toolchain adds its static runtimes.
 CFLAGS="-ffile-prefix-map=$root=." CXXFLAGS="-ffile-prefix-map=$root=." LDFLAGS="-Wl,--no-insert-timestamp" \
-    cmake --no-warn-unused-cli "${flag_entries[@]}" -S . -B "$windows" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DGRAVOLA_TESTS=OFF -DGRAVOLA_HOST_BUILD="$root/$native" >/dev/null
-cmake --build "$windows" -j4 --target gravola
+    cmake --preset package-windows --no-warn-unused-cli "${flag_entries[@]}" >/dev/null
+cmake --build --preset package-windows -j"$jobs"
 
 # Gives every file and folder under the tree the epoch's time, as links too.
 stamp_tree() { find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +; }
@@ -90,29 +92,37 @@ win_stage=build/package-win32
 rm -rf "$win_stage"
 install -d "$win_stage"
 install -m 644 "$windows/shell/gravola.exe" "$win_stage/gravola.exe"
-for cue in aha.wav dn.wav down.wav end.wav; do install -m 644 "$native/assets/$cue" "$win_stage/$cue"; done
+for cue in "${cue_files[@]}"; do install -m 644 "$native/assets/$cue" "$win_stage/$cue"; done
+# Text for Notepad: CR LF. The program draws with the faces Windows has, so our licence is the only one it needs.
 sed 's/$/\r/' packaging/readme-win32.txt >"$win_stage/readme.txt"
-chmod 644 "$win_stage/readme.txt"
+sed 's/$/\r/' LICENSE >"$win_stage/license.txt"
+chmod 644 "$win_stage/readme.txt" "$win_stage/license.txt"
 zip_tree "$win_stage" "$dist/gravola-$version-win32.zip"
 
 # The browser build's static site, built here where Emscripten is installed (scripts/install-deps.sh web).
 browser=build/package-browser
-if command -v emcmake >/dev/null; then
+if command -v emcc >/dev/null; then
     echo "== Release build, browser"
     CFLAGS="-ffile-prefix-map=$root=." CXXFLAGS="-ffile-prefix-map=$root=." CPPFLAGS="" LDFLAGS="" \
-        emcmake cmake "${flag_entries[@]}" -S . -B "$browser" -DCMAKE_BUILD_TYPE=MinSizeRel \
-        -DGRAVOLA_HOST_BUILD="$root/$native" >/dev/null
-    cmake --build "$browser" -j4
+        cmake --preset package-browser "${flag_entries[@]}" >/dev/null
+    cmake --build --preset package-browser -j"$jobs"
 fi
 web_site=${GRAVOLA_WEB_SITE:-$browser/site}
 archives=("gravola_${deb_version}_amd64.deb" "gravola-$version-win32.zip")
 if [[ -d $web_site ]]; then
     echo "== $dist/gravola-$version-web.zip"
+    # One folder, as unpacked: the site, our licence, and, since gravola.data packs two of fonts-wine's bitmap
+    # faces, their licence and the copyright file that says which file is under which.
     web_stage=build/package-web
+    web_folder=$web_stage/gravola-$version-web
     rm -rf "$web_stage"
-    cp -r "$web_site" "$web_stage"
+    mkdir -p "$web_stage"
+    cp -r "$web_site" "$web_folder"
+    install -m 644 LICENSE "$web_folder/LICENSE"
+    install -m 644 /usr/share/common-licenses/LGPL-2.1 "$web_folder/LGPL-2.1"
+    install -m 644 packaging/copyright "$web_folder/copyright"
+    # The site's files keep the modes the build gave them (644), so that the zip shows the build's.
     find "$web_stage" -type d -exec chmod 755 {} +
-    find "$web_stage" -type f -exec chmod 644 {} +
     zip_tree "$web_stage" "$dist/gravola-$version-web.zip"
     archives+=("gravola-$version-web.zip")
 else

@@ -6,14 +6,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
 
+usage_line="usage: bash scripts/play.sh [--wine | --web]   (the native program, gravola.exe under Wine, or the page)"
 usage() {
-    echo "usage: bash scripts/play.sh [--wine | --web]   (the native program, gravola.exe under Wine, or the page)" >&2
+    echo "$usage_line" >&2
     exit 2
 }
 mode=native
 case $# in
 0) ;;
-1) case $1 in --wine) mode=wine ;; --web) mode=web ;; *) usage ;; esac ;;
+1) case $1 in --wine) mode=wine ;; --web) mode=web ;; -h | --help) echo "$usage_line"; exit 0 ;; *) usage ;; esac ;;
 *) usage ;;
 esac
 
@@ -38,23 +39,21 @@ wine) bash scripts/install-deps.sh play-wine ;;
 web) bash scripts/install-deps.sh web ;;
 esac
 
-cores=$(nproc)
-jobs=$((cores < 4 ? cores : 4))
+source scripts/common.sh
 
-# The game is played optimised, from builds of its own without the tests; gravola.exe and the page take their icon
-# and cues from the native one.
+# The game is played optimised, from builds of its own without the tests (the presets release, windows-release and
+# web-release); gravola.exe and the page take their icon and cues from the native one.
 host_build=build/release
-cmake -S . -B "$host_build" -DCMAKE_BUILD_TYPE=Release -DGRAVOLA_TESTS=OFF
+cmake --preset release
 
 # The page is served from where it was built; any browser may open it.
 if [[ $mode == web ]]; then
     web_port=8731
     echo "== Building the host tools (icon and sound cues)"
-    cmake --build "$host_build" -j"$jobs" --target gravola_assets
+    cmake --build --preset release-assets -j"$jobs"
     echo "== Building the page"
-    emcmake cmake -S . -B build/web-release -DCMAKE_BUILD_TYPE=MinSizeRel \
-        -DGRAVOLA_HOST_BUILD="$source_dir/$host_build" >/dev/null
-    cmake --build build/web-release -j"$jobs"
+    cmake --preset web-release >/dev/null
+    cmake --build --preset web-release -j"$jobs"
     # Our own server: the site's files only, on 127.0.0.1, on the next free port when this one is taken.
     open_browser=()
     if [[ -n ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]] && command -v xdg-open >/dev/null; then
@@ -62,18 +61,17 @@ if [[ $mode == web ]]; then
     fi
     exec python3 scripts/serve-page.py --port "$web_port" "${open_browser[@]}" build/web-release/site
 fi
-cues=$source_dir/$host_build/assets
+cue_folder=$source_dir/$host_build/assets
 if [[ $mode == native ]]; then
     echo "== Building the native gravola"
-    cmake --build "$host_build" -j"$jobs" --target gravola gravola_assets
+    cmake --build --preset release -j"$jobs"
     program=$source_dir/$host_build/gravola
 else
     echo "== Building the host tools (icon and sound cues)"
-    cmake --build "$host_build" -j"$jobs" --target gravola_assets
+    cmake --build --preset release-assets -j"$jobs"
     echo "== Building gravola.exe"
-    cmake -S . -B build/windows-release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
-        -DGRAVOLA_TESTS=OFF -DGRAVOLA_HOST_BUILD="$source_dir/$host_build"
-    cmake --build build/windows-release -j"$jobs" --target gravola
+    cmake --preset windows-release
+    cmake --build --preset windows-release -j"$jobs"
     program=$source_dir/build/windows-release/shell/gravola.exe
 fi
 if [[ ! -f $program ]]; then
@@ -83,7 +81,7 @@ fi
 
 # The game reads and writes gravola.ini and finds its sounds in the current directory.
 gravola_find_data_dir || exit 1
-gravola_put_cues "$cues" "$data_dir" || exit 1
+gravola_put_cues "$cue_folder" "$data_dir" || exit 1
 cd "$data_dir"
 
 if [[ $mode == native ]]; then

@@ -4,11 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+source scripts/common.sh
 bash scripts/install-deps.sh test
 
-cores=$(nproc)
-jobs=$((cores < 4 ? cores : 4))
-cmake -S . -B build/native >/dev/null
-cmake --build build/native -j"$jobs" --target gravola gravola_assets gravola_screenshots
+cmake --preset native >/dev/null
+cmake --build --preset native -j"$jobs" --target gravola gravola_assets gravola_screenshots
 mkdir -p docs
 build/native/tools/gravola_screenshots build/native/gravola build/native/assets docs

@@ -1,5 +1,7 @@
 # Writes the page's service worker into the site with the files it keeps and the build's id: the SHA-256 of the
 # lines "<SHA-256 of the file> <name>", one for each file in order, which the worker checks what it fetched against.
+# Then leaves every file of the site at mode 644: a web host serves them as they are, and none is a program to run
+# (the linker marks gravola.wasm executable).
 #
 #   cmake -DSITE_DIR=site -DTEMPLATE=service_worker.js -DFILES=index.html,page.css,... -P service_worker.cmake
 string(REPLACE "," ";" names "${FILES}")
@@ -14,3 +16,5 @@ file(READ ${TEMPLATE} text)
 string(REPLACE "@GRAVOLA_BUILD@" "${id}" text "${text}")
 string(REPLACE "@GRAVOLA_FILES@" "${spaced}" text "${text}")
 file(WRITE ${SITE_DIR}/service_worker.js "${text}")
+file(GLOB_RECURSE site_files ${SITE_DIR}/*)
+file(CHMOD ${site_files} FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)

@@ -89,7 +89,7 @@ done
 # folder exactly as the launcher does.
 tree=$work/tree
 mkdir -p "$tree/scripts" "$tree/shell" "$tree/build/release/assets" "$work/stub-commands"
-cp "$(dirname "$0")/../../scripts/play.sh" "$tree/scripts/"
+cp "$(dirname "$0")/../../scripts/play.sh" "$(dirname "$0")/../../scripts/common.sh" "$tree/scripts/"
 cp "$(dirname "$0")/../../shell/player-folder.sh" "$tree/shell/"
 printf '#!/bin/sh\nexit 0\n' >"$tree/scripts/install-deps.sh"
 printf '#!/bin/sh\nexit 0\n' >"$work/stub-commands/cmake"

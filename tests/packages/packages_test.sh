@@ -60,6 +60,17 @@ expect_no_build_path() {
     [[ -z $found ]] || fail "$what: the build path $root is inside $(echo "$found" | tr '\n' ' ')"
 }
 
+source "$root/scripts/common.sh"  # the names of the cues
+
+# Fails for each file of the archive whose mode is not 644 (a folder's, 755): what a player unpacks is no program
+# to run, and gravola.exe is one for Windows, which keeps no modes.
+expect_mode_644() {
+    local odd
+    # An entry's line has the zip version (3.0) second; the archive's header and footer lines have none.
+    odd=$(zipinfo "$1" | awk '$2 ~ /^[0-9]+\.[0-9]+$/ && $1 != "-rw-r--r--" && $1 != "drwxr-xr-x" { print $1, $NF }')
+    [[ -z $odd ]] || fail "$1 holds files not of mode 644: $(echo $odd)"
+}
+
 # --- Twice the same bytes.
 if ! bash scripts/package.sh >"$work/package-1.log" 2>&1; then
     cat "$work/package-1.log"
@@ -141,7 +152,7 @@ else
         as_player=(env -u XDG_DATA_HOME HOME="$home" PATH="$user_path" GRAVOLA_TARGET=native GRAVOLA_PROGRAM=gravola
                    GRAVOLA_PLAYER_FOLDER="$folder" GRAVOLA_ARTIFACTS="$work")
         run_scenario GravolaTest.UnderWindows98TheFirstPictureShowsAnIdleGameWithoutWarning "${as_player[@]}"
-        for cue in aha.wav dn.wav down.wav end.wav; do
+        for cue in "${cue_files[@]}"; do
             cmp -s "/usr/share/gravola/$cue" "$folder/$cue" || fail "the player's folder has no installed cue $cue"
         done
         run_scenario GameOverTest.HoldingDownEndsTheGameAndEnterRecordsAnonymous "${as_player[@]}"
@@ -163,17 +174,49 @@ else
     restore_machine
 fi
 
+# --- The web zip: one folder of the site with our licence, and the faces' licence since gravola.data packs them.
+web_zip=$(echo dist/gravola-*-web.zip)
+if [[ ! -f $web_zip ]]; then
+    ! command -v emcc >/dev/null || fail "Emscripten is installed, yet package.sh made no web zip"
+else
+    folder=${web_zip#dist/}
+    folder=${folder%.zip}
+    names=$(zipinfo -1 "$web_zip")
+    outside=$(grep -v "^$folder/" <<<"$names")
+    [[ -z $outside ]] || fail "$web_zip holds files outside its folder $folder/: $(echo $outside)"
+    for needed in index.html page.css page.js gravola.js gravola.wasm gravola.data service_worker.js \
+                  gravola.webmanifest favicon.ico gravola-192.png gravola-512.png LICENSE LGPL-2.1 copyright; do
+        grep -qxF "$folder/$needed" <<<"$names" || fail "$web_zip has no $folder/$needed"
+    done
+    expect_mode_644 "$web_zip"
+    mkdir "$work/web"
+    (cd "$work/web" && unzip -q "$root/$web_zip") || fail "unzip refuses $web_zip"
+    expect_no_build_path "the web zip" "$work/web"
+    cmp -s "$work/web/$folder/LICENSE" LICENSE || fail "the web zip's LICENSE is not ours"
+    cmp -s "$work/web/$folder/LGPL-2.1" /usr/share/common-licenses/LGPL-2.1 ||
+        fail "the web zip's LGPL-2.1 is not the licence's text"
+    cmp -s "$work/web/$folder/copyright" packaging/copyright || fail "the web zip's copyright is not packaging/copyright"
+fi
+# The .deb carries no face, but its copyright is the one of all three, whose LGPL stanza points at Debian's text.
+cmp -s "$work/deb/usr/share/doc/gravola/copyright" packaging/copyright || fail "the .deb's copyright is not packaging/copyright"
+grep -qF /usr/share/common-licenses/LGPL-2.1 packaging/copyright ||
+    fail "packaging/copyright does not refer to /usr/share/common-licenses/LGPL-2.1"
+
 # --- The Windows zip, unpacked into an empty folder and played there under Wine.
 unzipped=$work/unzipped
 mkdir "$unzipped"
 (cd "$unzipped" && unzip -q "$root/$zip") || fail "unzip refuses $zip"
-expected=$'aha.wav\ndn.wav\ndown.wav\nend.wav\ngravola.exe\nreadme.txt'
+expected=$(printf '%s\n' "${cue_files[@]}" gravola.exe license.txt readme.txt | sort)
 got=$(cd "$unzipped" && find . -mindepth 1 | sed 's|^\./||' | sort)
 [[ $got == "$expected" ]] || fail "the zip holds [$(echo $got)], not [$(echo $expected)]"
+expect_mode_644 "$zip"
 expect_no_build_path "the win32 zip" "$unzipped"
-lines=$(wc -l <"$unzipped/readme.txt")
-[[ $lines -gt 0 && $(grep -c $'\r$' "$unzipped/readme.txt") -eq $lines ]] ||
-    fail "readme.txt does not end every one of its $lines lines with CR LF"
+for text in readme.txt license.txt; do
+    lines=$(wc -l <"$unzipped/$text")
+    [[ $lines -gt 0 && $(grep -c $'\r$' "$unzipped/$text") -eq $lines ]] ||
+        fail "$text does not end every one of its $lines lines with CR LF"
+done
+cmp -s <(tr -d '\r' <"$unzipped/license.txt") LICENSE || fail "license.txt in the win32 zip is not LICENSE"
 for word in gravola.ini Left Space; do
     grep -q "$word" "$unzipped/readme.txt" || fail "readme.txt does not mention $word"
 done
