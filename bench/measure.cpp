@@ -294,8 +294,8 @@ std::map<std::string, long> WakeUps(pid_t pid) {
     return counts;
 }
 
-// CPU of the program's processes over the window, in % of one core, and their wake-ups a second; each process is sampled twice a second,
-// and one that starts meanwhile counts from zero. The action runs once a second, for a few keys.
+// CPU of the program's processes over the window, in % of one core, and their wake-ups a second; each process is
+// sampled twice a second, and one that starts meanwhile counts from zero. The action runs each second, for a few keys.
 Usage MeasureWindow(const Launch& launch, double seconds, const std::function<void(int second)>& action) {
     std::map<pid_t, std::pair<long, long>> ticks;  // first and last reading
     std::map<std::string, std::pair<long, long>> wakeUps;  // by thread, so that one that ends keeps its count

@@ -6,6 +6,7 @@
 
 #include "effects.h"
 
+// clang-format off
 const PieceTemplate kPieceTemplates[kTemplateCount] = {
     {4, " *   *   *   *  "},
     {3, " **  *   *      "},
@@ -15,6 +16,7 @@ const PieceTemplate kPieceTemplates[kTemplateCount] = {
     {3, " ** **          "},
     {2, "**  **          "},
 };
+// clang-format on
 
 const std::uint32_t kCellColours[kTemplateCount + 1] = {
     0x00000000,  // index 0 is an empty cell, drawn black

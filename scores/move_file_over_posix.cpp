@@ -1,4 +1,4 @@
-// POSIX: rename replaces an existing target in one step; the directory is then forced to disk, so the move survives a power cut.
+// POSIX: rename replaces an existing target in one step; the folder is then forced to disk, to outlive a power cut.
 #include "move_file_over.h"
 
 #include <fcntl.h>

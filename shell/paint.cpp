@@ -8,6 +8,7 @@ constexpr COLORREF kBlack = 0x00000000;
 constexpr COLORREF kScoreTextColour = 0x00FF3232;
 constexpr COLORREF kStatusTextColour = 0x00FF1EFF;
 
+// clang-format off: clang-format 14 reads `a * b` in these initialisers as a declaration of a pointer
 constexpr int kWellWidth = 10;
 constexpr int kWellHeight = 20;
 constexpr RECT kWellRect = {0, 0, kWellWidth * kCellSize, kWellHeight * kCellSize};
@@ -19,6 +20,7 @@ constexpr int kPreviewRow = 21;
 constexpr RECT kPreviewBox = {kPreviewColumn * kCellSize, kPreviewRow * kCellSize,
                               (kPreviewColumn + 5) * kCellSize, (kPreviewRow + 5) * kCellSize};
 constexpr POINT kStatusText = {0, 390};
+// clang-format on
 
 static const char kPausedText[] = "PAUSED...";
 static const char kGameOverText[] = "* G A M E   O V E R *";

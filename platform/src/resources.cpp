@@ -213,6 +213,7 @@ bool ParseMenuExItems(ByteReader& reader, std::vector<MenuTemplateItem>* items) 
 }
 
 const char* ControlClassOfAtom(WORD atom) {
+    // clang-format off
     switch (atom) {
         case 0x80: return "Button";
         case 0x81: return "Edit";
@@ -222,6 +223,7 @@ const char* ControlClassOfAtom(WORD atom) {
         case 0x85: return "ComboBox";
         default: return nullptr;
     }
+    // clang-format on
 }
 
 // The resource compiler writes a CONTROL's class as the script spells it ("BUTTON" from windres); the

@@ -43,7 +43,8 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 constexpr int kId = 101;
 
-// Where the Name dialog puts its edit box: 170 x 11 dialog units, 255 x 17 pixels with its sunken edge (client 251 x 13).
+// Where the Name dialog puts its edit box: 170 x 11 dialog units, 255 x 17 pixels with its sunken edge
+// (client 251 x 13).
 constexpr RECT kNameBox = {6, 3, 261, 21};
 // And its OK button: 42 x 12 units, 63 x 18 pixels.
 constexpr RECT kOkButton = {267, 3, 330, 23};

@@ -1,4 +1,4 @@
-// Dialogs from the program's templates: their sizes and places as gravola.exe's under Wine, and the dialog manager's keys.
+// Dialogs from the program's templates: their sizes and places as gravola.exe's under Wine; the dialog manager's keys.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -47,7 +47,8 @@ struct DialogPlace {
     std::vector<ControlPlace> controls;  // in template order, labels (-1) included
 };
 
-// Measured once from gravola.exe's dialogs under Wine (win98, the fonts-wine faces in the prefix), on a 1024 x 768 screen.
+// Measured once from gravola.exe's dialogs under Wine (win98, the fonts-wine faces in the prefix), on a 1024 x 768
+// screen.
 const DialogPlace kWinePlaces[] = {
     {IDD_NAME, "Name:", {341, 49}, {335, 24}, true, {341, 359}, {{IDOK, {267, 3, 330, 23}}, {IDC_NAME_EDIT, {6, 3, 261, 21}}}},
     {IDD_HISCORES, "Hi - scores", {332, 92}, {326, 67}, false, {0, 0},

@@ -31,6 +31,7 @@ struct PadCase {
 PadState StateOf(const Step& step) {
     PadState state{};
     for (const char* letter = step.buttons; *letter; ++letter) {
+        // clang-format off
         switch (*letter) {
         case 'S': state.buttons[PAD_SOUTH] = true; break;
         case 'E': state.buttons[PAD_EAST] = true; break;
@@ -42,6 +43,7 @@ PadState StateOf(const Step& step) {
         case 'r': state.buttons[PAD_DPAD_RIGHT] = true; break;
         default: ADD_FAILURE() << "no such button in a step: " << *letter;
         }
+        // clang-format on
     }
     state.stickX = step.stickX;
     state.stickY = step.stickY;
@@ -49,6 +51,7 @@ PadState StateOf(const Step& step) {
 }
 
 std::string NameOf(unsigned virtualKey) {
+    // clang-format off
     switch (virtualKey) {
     case VK_LEFT: return "Left";
     case VK_RIGHT: return "Right";
@@ -61,6 +64,7 @@ std::string NameOf(unsigned virtualKey) {
     case 'P': return "P";
     default: return "key" + std::to_string(virtualKey);
     }
+    // clang-format on
 }
 
 std::string KeysFrom(const std::vector<Step>& steps) {

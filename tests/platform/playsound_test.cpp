@@ -220,6 +220,7 @@ TEST_F(SoundTest, FilesItCannotPlayGiveTheDefaultSoundOrWithNoDefaultNothing) {
     for (const RefusedCase& test : kCases) {
         SCOPED_TRACE(test.what);
         std::filesystem::remove_all("cue.wav");
+        // clang-format off
         switch (test.setup) {
         case WRITE_FILE: WriteFile("cue.wav", test.file); break;
         case NO_FILE: break;
@@ -229,6 +230,7 @@ TEST_F(SoundTest, FilesItCannotPlayGiveTheDefaultSoundOrWithNoDefaultNothing) {
         case A_LINK_TO_A_DEVICE: std::filesystem::create_symlink("/dev/zero", "cue.wav"); break;
         case A_LINK_TO_NOTHING: std::filesystem::create_symlink("nowhere.wav", "cue.wav"); break;
         }
+        // clang-format on
 
         HeadlessReset();
         EXPECT_EQ(PlaySoundA("cue.wav", nullptr, kGameFlags), TRUE);

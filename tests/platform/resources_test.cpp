@@ -1,4 +1,4 @@
-// The program's compiled resources: lookup in .res data, its menu, dialog templates and icon, icon handles and DrawIcon.
+// The program's compiled resources: lookup in .res data, its menu, dialog templates and icon; icon handles, DrawIcon.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -27,6 +27,7 @@ ResourceBytes EmbeddedResource(LPCSTR type, int id) {
 }
 
 // Made by windres from:  MAIN MENU { MENUITEM "&Go", 7  MENUITEM SEPARATOR  MENUITEM "\xe9t\xe9", 8, CHECKED }
+// clang-format off
 const Bytes kStringNamedMenuRes = {
     // The opening record: no data, type and name the ordinal 0.
     0x00, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0xff, 0xff, 0x00, 0x00, 0xff, 0xff, 0x00, 0x00,
@@ -38,6 +39,7 @@ const Bytes kStringNamedMenuRes = {
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x07, 0x00, 0x26, 0x00, 0x47, 0x00, 0x6f, 0x00, 0x00, 0x00,
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x88, 0x00, 0x08, 0x00, 0xe9, 0x00, 0x74, 0x00, 0xe9, 0x00,
     0x00, 0x00, 0x00, 0x00};
+// clang-format on
 constexpr std::size_t kMenuDataSizeAt = 32, kMenuHeaderSizeAt = 36, kMenuDataAt = 72, kMenuDataSize = 34;
 
 std::string DescribeMenu(const std::vector<MenuTemplateItem>& items) {

@@ -168,6 +168,7 @@ TEST(Windows1252Conversion, DropsWhatTheCodePageCannotHoldAndMalformedUtf8) {
         std::string utf8;
         std::string windows1252;
     };
+    // clang-format off
     const Case cases[] = {
         {"Greek letter", "a\xCE\xB1" "b", "ab"},
         {"emoji", "a\xF0\x9F\x98\x80" "b", "ab"},
@@ -180,6 +181,7 @@ TEST(Windows1252Conversion, DropsWhatTheCodePageCannotHoldAndMalformedUtf8) {
         {"beyond Unicode", "\xF4\x90\x80\x80" "b", "b"},
         {"invalid lead byte", "\xFF" "b", "b"},
     };
+    // clang-format on
     for (const Case& test : cases) {
         EXPECT_EQ(Windows1252FromUtf8(test.utf8), test.windows1252) << test.name;
     }

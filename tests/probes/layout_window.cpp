@@ -12,6 +12,7 @@ static bool firstPaintSeen = false;
 static BOOL lastPaintErase = -1;
 
 static const char* MessageName(UINT message) {
+    // clang-format off
     switch (message) {
     case 0x0001: return "WM_CREATE";
     case 0x0002: return "WM_DESTROY";
@@ -46,6 +47,7 @@ static const char* MessageName(UINT message) {
     case 0x030F: return "WM_QUERYNEWPALETTE";
     default: return nullptr;
     }
+    // clang-format on
 }
 
 // A parameter as the log shows it: a pointer, handle or thread by its kind, anything else by its value.

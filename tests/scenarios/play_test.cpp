@@ -11,6 +11,7 @@ struct SpawnLook {
     int leftColumn;
     bool square;
 };
+// clang-format off
 constexpr SpawnLook kSpawnLooks[] = {
     {0x00FFFFFF, 5, false},  // bar, in its grid's second column
     {0x0000FFFF, 5, false},
@@ -20,6 +21,7 @@ constexpr SpawnLook kSpawnLooks[] = {
     {0x000000FF, 4, false},
     {0x00FF0000, 4, true},   // square
 };
+// clang-format on
 
 struct SeenPiece {
     std::vector<CellPosition> cells;

@@ -1,4 +1,4 @@
-// A player's eyes and hands for the black-box tests: starts gravola.exe under Wine or the native gravola, reads and types on X.
+// A player's eyes and hands for the black-box tests: gravola.exe under Wine or the native gravola, seen and typed on X.
 #pragma once
 
 #include <sys/types.h>

@@ -1,4 +1,4 @@
-// The SDL audio device's side of the desktop backend: the program's PCM converted for the device, and the device rested.
+// The SDL audio device's side of the desktop backend: the program's PCM converted for the device, the device rested.
 #pragma once
 
 #include <cstddef>

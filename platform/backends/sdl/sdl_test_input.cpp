@@ -15,6 +15,7 @@ namespace {
 SDL_Joystick* virtualPad = nullptr;
 
 SDL_GameControllerButton ControllerButton(PadButton button) {
+    // clang-format off
     switch (button) {
     case PAD_SOUTH: return SDL_CONTROLLER_BUTTON_A;
     case PAD_EAST: return SDL_CONTROLLER_BUTTON_B;
@@ -26,6 +27,7 @@ SDL_GameControllerButton ControllerButton(PadButton button) {
     case PAD_DPAD_RIGHT: return SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
     case PAD_BUTTON_COUNT: break;
     }
+    // clang-format on
     return SDL_CONTROLLER_BUTTON_INVALID;
 }
 

@@ -40,6 +40,7 @@ PadKey KeyOf(unsigned virtualKey) {
 // The key an input presses where the keyboard is: the face buttons turn in the game, and answer a menu or a dialog
 // as Enter and Escape do.
 PadKey KeyFor(HeldInput input, PadPlace place) {
+    // clang-format off
     switch (input) {
     case HELD_LEFT: return kLeft;
     case HELD_RIGHT: return kRight;
@@ -50,6 +51,7 @@ PadKey KeyFor(HeldInput input, PadPlace place) {
     case HELD_START: return kF10;
     default: return {0, 0, false};
     }
+    // clang-format on
 }
 
 void Emit(std::vector<PadKeyEvent>* out, bool down, const PadKey& key, bool repeat) {

@@ -6,6 +6,7 @@
 unsigned VirtualKeyOfUsCharacter(char typed) {
     if (typed >= 'a' && typed <= 'z') return static_cast<unsigned>(typed - 'a' + 'A');
     if ((typed >= 'A' && typed <= 'Z') || (typed >= '0' && typed <= '9')) return static_cast<unsigned>(typed);
+    // clang-format off
     switch (typed) {
     case ';': return VK_OEM_1;
     case '=': return VK_OEM_PLUS;
@@ -20,6 +21,7 @@ unsigned VirtualKeyOfUsCharacter(char typed) {
     case '\'': return VK_OEM_7;
     default: return 0;
     }
+    // clang-format on
 }
 
 bool IsTypingKey(unsigned virtualKey) {

@@ -18,6 +18,7 @@ struct PlacedKey {
 
 // Every key by its place (KeyboardEvent.code), with the meaning a US layout gives it. Modifiers report the
 // generic codes, as WM_KEYDOWN does; their right-hand twins differ only in being extended.
+// clang-format off
 constexpr PlacedKey kPlacedKeys[] = {
     {"Escape", {VK_ESCAPE, 0x01, false}},
     {"Digit1", {'1', 0x02, false}}, {"Digit2", {'2', 0x03, false}}, {"Digit3", {'3', 0x04, false}},
@@ -66,6 +67,7 @@ constexpr PlacedKey kPlacedKeys[] = {
     {"NumpadMultiply", {VK_MULTIPLY, 0x37, false}}, {"NumpadSubtract", {VK_SUBTRACT, 0x4A, false}},
     {"NumpadAdd", {VK_ADD, 0x4E, false}}, {"NumLock", {VK_NUMLOCK, 0x45, true}},
 };
+// clang-format on
 
 struct KeypadKey {
     const char* code;
