@@ -1,11 +1,13 @@
 // Measures the native gravola and gravola.exe under Wine on one X server: start-up to the first picture, CPU, memory;
 // and the native program beside the floor, a minimal SDL2 program of the same window size.
 //
-//   gravola_measure --native PROGRAM --wine-exe EXE --sounds DIR [--floor PROGRAM] [--starts N] [--seconds S]
+//   gravola_measure --native PROGRAM [--wine-exe EXE] --sounds DIR [--floor PROGRAM] [--starts N] [--seconds S]
 //                   [--sound-server ADDRESS]
-//   (with a PulseAudio server's address, the native program is measured once more playing through it)
+//   (with a PulseAudio server's address, the native program is measured once more playing through it; without
+//   --wine-exe only the native program and the floor are measured, on any X display)
 //
-// Runs inside a Wine session (DISPLAY and WINEPREFIX set, the prefix booted and reporting a 9x version).
+// With --wine-exe, runs inside a Wine session (DISPLAY and WINEPREFIX set, the prefix booted and reporting a 9x
+// version).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
@@ -405,7 +407,7 @@ bool ParseOptions(int argc, char** argv, Options* options) {
         else if (name == "--floor") options->floor = value;
         else return false;
     }
-    return !options->native.empty() && !options->wineExe.empty() && !options->sounds.empty();
+    return !options->native.empty() && !options->sounds.empty();
 }
 
 std::string Milliseconds(const Figures& figures) {
@@ -436,7 +438,7 @@ std::string Ratio(double native, double wine) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: %s --native PROGRAM --wine-exe EXE --sounds DIR [--floor PROGRAM] [--starts N] "
+        std::fprintf(stderr, "usage: %s --native PROGRAM [--wine-exe EXE] --sounds DIR [--floor PROGRAM] [--starts N] "
                      "[--seconds S] [--sound-server ADDRESS]\n", argv[0]);
         return 2;
     }
@@ -447,30 +449,34 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("GRAVOLA_SOUNDS", options.sounds.c_str(), 1);  // the cues each start's working directory gets
 
-    // The wineserver stays up between the Wine starts of the first run; the second run lets it go each time.
-    const char* persistent[] = {"wineserver", "-p", nullptr};
-    RunQuietly(persistent);
+    const bool withWine = !options.wineExe.empty();
     std::printf("Measuring the native program...\n");
     std::fflush(stdout);
     const Figures native = Measure(Kind::kNative, options, true);
     if (!options.soundServer.empty()) std::printf("Measuring the native program with a sound device...\n");
     std::fflush(stdout);
     const Figures withSound = options.soundServer.empty() ? Figures{} : Measure(Kind::kNativeWithSound, options, true);
-    std::printf("Measuring gravola.exe under Wine, its wineserver already running...\n");
-    std::fflush(stdout);
-    const Figures wine = Measure(Kind::kWineServerUp, options, true);
-    const char* kill[] = {"wineserver", "-k", nullptr};
-    RunQuietly(kill);
-    const char* wait[] = {"wineserver", "-w", nullptr};
-    RunQuietly(wait);
-    std::printf("Measuring gravola.exe under Wine, each start booting its wineserver...\n");
-    std::fflush(stdout);
-    const Figures wineCold = Measure(Kind::kWineCold, options, false);
+    Figures wine, wineCold;
+    if (withWine) {
+        // The wineserver stays up between the Wine starts of the first run; the second run lets it go each time.
+        const char* persistent[] = {"wineserver", "-p", nullptr};
+        RunQuietly(persistent);
+        std::printf("Measuring gravola.exe under Wine, its wineserver already running...\n");
+        std::fflush(stdout);
+        wine = Measure(Kind::kWineServerUp, options, true);
+        const char* kill[] = {"wineserver", "-k", nullptr};
+        RunQuietly(kill);
+        const char* wait[] = {"wineserver", "-w", nullptr};
+        RunQuietly(wait);
+        std::printf("Measuring gravola.exe under Wine, each start booting its wineserver...\n");
+        std::fflush(stdout);
+        wineCold = Measure(Kind::kWineCold, options, false);
+    }
     if (!options.floor.empty()) std::printf("Measuring the floor, a minimal SDL2 program of the same window size...\n");
     std::fflush(stdout);
     const Figures floor = options.floor.empty() ? Figures{} : Measure(Kind::kFloor, options, true);
 
-    for (const Figures* figures : {&native, &withSound, &wine, &wineCold, &floor})
+    for (const Figures* figures : std::initializer_list<const Figures*>{&native, &withSound, &wine, &wineCold, &floor})
         if (!figures->failure.empty()) std::printf("failed: %s\n", figures->failure.c_str());
     auto each = [](const Figures& figures) {
         std::string text;
@@ -482,7 +488,8 @@ int main(int argc, char** argv) {
     std::printf("Wine processes counted: ");
     for (const std::string& name : wine.playing.names) std::printf("%s ", name.c_str());
     std::printf("\n");
-    if (!native.played || !wine.played) std::printf("warning: New did not show a falling piece on both\n");
+    if (!native.played || (withWine && !wine.played))
+        std::printf("warning: New did not show a falling piece on both\n");
 
     std::printf("\n");
     PrintRow("measure", "native", "Wine", "native/Wine");
