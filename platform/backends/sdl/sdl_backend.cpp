@@ -36,6 +36,10 @@ struct SdlSurface {
     // The window's own surface while it holds the whole last frame, to show again whenever the desktop has lost
     // the window's pixels; null once SDL may have made it anew, when the layer's present on the exposure redraws.
     SDL_Surface* pictureOn;
+    // An icon not yet given to the desktop: its pictures' pixels one after the other, and each one's size.
+    bool iconKeptBack;
+    std::vector<std::uint32_t> iconPixels;
+    std::vector<SurfaceIcon> iconSizes;
 };
 
 struct SdlBackend {
@@ -51,9 +55,10 @@ struct SdlBackend {
     std::string pendingText;
     int pendingTextSurface;
     std::set<std::string> unsupportedSaid;  // the calls the layer does not support that the program met
+    bool presented;  // a first picture is up
 };
 
-SdlBackend backend = {false, 0, 1, 0, {}, {}, 0, {}, -1, {}};
+SdlBackend backend = {false, 0, 1, 0, {}, {}, 0, {}, -1, {}, false};
 
 // The layer looks for input several times each time it wakes, and every SDL pump reads the display connection
 // with a system call or more: within this long the events SDL already holds are answer enough.
@@ -129,6 +134,45 @@ void ShowFrame(SdlSurface& surface, const std::uint32_t* pixels) {
 void ShowFrameAgain(SdlSurface& surface) {
     if (surface.pictureOn != nullptr && SDL_GetWindowSurface(surface.window) == surface.pictureOn) {
         SDL_UpdateWindowSurface(surface.window);
+    }
+}
+
+// Gives the desktop the icon kept back for it. Over X11 every picture goes, for the desktop to choose the size;
+// elsewhere SDL takes one picture: the largest.
+void GiveIcon(SdlSurface& surface) {
+    if (!surface.iconKeptBack) {
+        return;
+    }
+    std::vector<SurfaceIcon> icons = surface.iconSizes;
+    const std::uint32_t* pixels = surface.iconPixels.data();
+    for (SurfaceIcon& icon : icons) {
+        icon.pixels = pixels;
+        pixels += static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height);
+    }
+    if (!X11SetIcons(surface.window, icons.data(), static_cast<int>(icons.size())) && !icons.empty()) {
+        const auto largest = std::max_element(icons.begin(), icons.end(), [](const SurfaceIcon& a, const SurfaceIcon& b) {
+            return a.width * a.height < b.width * b.height;
+        });
+        // SDL only reads the pixels, whatever its signature says.
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(largest->pixels),
+                                                               largest->width, largest->height, 32,
+                                                               largest->width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (icon != nullptr) {
+            SDL_SetWindowIcon(surface.window, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
+    surface.iconKeptBack = false;
+    surface.iconPixels = {};
+    surface.iconSizes = {};
+}
+
+// Icons kept back go to the desktop once the program's first picture is up or it waits, whichever is first.
+void GiveIconsKeptBack() {
+    for (SdlSurface& surface : backend.surfaces) {
+        if (surface.window != nullptr) {
+            GiveIcon(surface);
+        }
     }
 }
 
@@ -397,8 +441,11 @@ std::uint64_t BackendNow() {
 }
 
 bool BackendPollEvent(BackendEvent* event) {
-    // Started with the first look for input rather than with the video, at no cost until a pad is plugged in.
-    SdlGamepadStart();
+    // Started with the first look for input once the first picture is up rather than with the video: reading the
+    // controller database and the devices takes some milliseconds, and costs nothing after until a pad is plugged in.
+    if (backend.presented) {
+        SdlGamepadStart();
+    }
     if (TakePendingCharacter(event) || SdlGamepadTakeKey(BackendNow(), event)) {
         return true;
     }
@@ -425,6 +472,9 @@ bool BackendPollEvent(BackendEvent* event) {
 }
 
 bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event) {
+    // A program waiting before any picture still hears its pads, and its windows get their icons.
+    SdlGamepadStart();
+    GiveIconsKeptBack();
     for (;;) {
         if (BackendPollEvent(event)) {
             return true;
@@ -472,14 +522,14 @@ int BackendCreateSurface(int width, int height, int x, int y, const char* title,
     X11BoundInputQueue(window);
     SDL_Window* leader = MainWindow() != nullptr ? MainWindow() : window;
     X11DescribeFrame(window, owner != nullptr ? owner->window : nullptr, leader, frame);
-    backend.surfaces.push_back({window, SDL_GetWindowID(window), frame, true, 0, 0, nullptr});
+    backend.surfaces.push_back({window, SDL_GetWindowID(window), frame, true, 0, 0, nullptr, false, {}, {}});
     return static_cast<int>(backend.surfaces.size() - 1);
 }
 
 void BackendDestroySurface(int id) {
     if (SdlSurface* surface = FindSurface(id)) {
         SDL_DestroyWindow(surface->window);
-        *surface = {nullptr, 0, {}, false, 0, 0, nullptr};
+        *surface = {nullptr, 0, {}, false, 0, 0, nullptr, false, {}, {}};
     }
 }
 
@@ -523,25 +573,33 @@ void BackendSetSurfaceTitle(int id, const char* title) {
     }
 }
 
+// The pictures are kept, to go to the desktop once the first picture is up: sending them takes a millisecond or two,
+// which the window's first picture need not wait for.
 void BackendSetSurfaceIcon(int id, const SurfaceIcon* icons, int count) {
     SdlSurface* surface = FindSurface(id);
-    if (surface == nullptr || count <= 0 || X11SetIcons(surface->window, icons, count)) {
+    if (surface == nullptr || count <= 0) {
         return;
     }
-    // Elsewhere SDL takes one picture: the largest.
-    const SurfaceIcon* largest = std::max_element(icons, icons + count, [](const SurfaceIcon& a, const SurfaceIcon& b) {
-        return a.width * a.height < b.width * b.height;
-    });
-    if (largest->width <= 0 || largest->height <= 0) {
-        return;
+    std::size_t total = 0;
+    for (int index = 0; index < count; ++index) {
+        if (icons[index].width > 0 && icons[index].height > 0) {
+            total += static_cast<std::size_t>(icons[index].width) * static_cast<std::size_t>(icons[index].height);
+        }
     }
-    // SDL only reads the pixels, whatever its signature says.
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(largest->pixels), largest->width,
-                                                           largest->height, 32, largest->width * 4,
-                                                           SDL_PIXELFORMAT_ARGB8888);
-    if (icon != nullptr) {
-        SDL_SetWindowIcon(surface->window, icon);
-        SDL_FreeSurface(icon);
+    surface->iconKeptBack = true;
+    surface->iconSizes.clear();
+    surface->iconPixels.clear();
+    surface->iconPixels.reserve(total);
+    for (int index = 0; index < count; ++index) {
+        const SurfaceIcon& icon = icons[index];
+        if (icon.width > 0 && icon.height > 0) {
+            surface->iconSizes.push_back({nullptr, icon.width, icon.height});
+            surface->iconPixels.insert(surface->iconPixels.end(), icon.pixels,
+                                       icon.pixels + static_cast<std::size_t>(icon.width) * icon.height);
+        }
+    }
+    if (backend.presented) {
+        GiveIcon(*surface);
     }
 }
 
@@ -553,6 +611,10 @@ void BackendPresentSurface(int id, const std::uint32_t* pixels, int width, int h
     surface->frameWidth = width;
     surface->frameHeight = height;
     ShowFrame(*surface, pixels);
+    if (!backend.presented) {
+        backend.presented = true;
+        GiveIconsKeptBack();
+    }
 }
 
 void BackendWorkArea(int* width, int* height) {
