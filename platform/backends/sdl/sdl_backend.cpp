@@ -55,7 +55,7 @@ struct SdlBackend {
     std::string pendingText;
     int pendingTextSurface;
     std::set<std::string> unsupportedSaid;  // the calls the layer does not support that the program met
-    bool presented;  // a first picture is up
+    bool pictureUp;  // the program's first picture is up, or it has waited before any
 };
 
 SdlBackend backend = {false, 0, 1, 0, {}, {}, 0, {}, -1, {}, false};
@@ -167,8 +167,16 @@ void GiveIcon(SdlSurface& surface) {
     surface.iconSizes = {};
 }
 
-// Icons kept back go to the desktop once the program's first picture is up or it waits, whichever is first.
-void GiveIconsKeptBack() {
+// The audio device, the game controllers and the windows' icons wait for the program's first picture, or for it to
+// wait before any: each would slow the picture by a millisecond or more (the audio device's thread, reading the
+// controller database and the devices, sending the icons), and none is needed to see it.
+void StartWhatWaitedForThePicture() {
+    if (backend.pictureUp) {
+        return;
+    }
+    backend.pictureUp = true;
+    SdlAudioMayOpen();
+    SdlGamepadStart();
     for (SdlSurface& surface : backend.surfaces) {
         if (surface.window != nullptr) {
             GiveIcon(surface);
@@ -441,11 +449,6 @@ std::uint64_t BackendNow() {
 }
 
 bool BackendPollEvent(BackendEvent* event) {
-    // Started with the first look for input once the first picture is up rather than with the video: reading the
-    // controller database and the devices takes some milliseconds, and costs nothing after until a pad is plugged in.
-    if (backend.presented) {
-        SdlGamepadStart();
-    }
     if (TakePendingCharacter(event) || SdlGamepadTakeKey(BackendNow(), event)) {
         return true;
     }
@@ -472,9 +475,7 @@ bool BackendPollEvent(BackendEvent* event) {
 }
 
 bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event) {
-    // A program waiting before any picture still hears its pads, and its windows get their icons.
-    SdlGamepadStart();
-    GiveIconsKeptBack();
+    StartWhatWaitedForThePicture();
     for (;;) {
         if (BackendPollEvent(event)) {
             return true;
@@ -573,8 +574,7 @@ void BackendSetSurfaceTitle(int id, const char* title) {
     }
 }
 
-// The pictures are kept, to go to the desktop once the first picture is up: sending them takes a millisecond or two,
-// which the window's first picture need not wait for.
+// Before the program's first picture the pictures are kept, to go to the desktop once it is up.
 void BackendSetSurfaceIcon(int id, const SurfaceIcon* icons, int count) {
     SdlSurface* surface = FindSurface(id);
     if (surface == nullptr || count <= 0) {
@@ -598,7 +598,7 @@ void BackendSetSurfaceIcon(int id, const SurfaceIcon* icons, int count) {
                                        icon.pixels + static_cast<std::size_t>(icon.width) * icon.height);
         }
     }
-    if (backend.presented) {
+    if (backend.pictureUp) {
         GiveIcon(*surface);
     }
 }
@@ -611,10 +611,7 @@ void BackendPresentSurface(int id, const std::uint32_t* pixels, int width, int h
     surface->frameWidth = width;
     surface->frameHeight = height;
     ShowFrame(*surface, pixels);
-    if (!backend.presented) {
-        backend.presented = true;
-        GiveIconsKeptBack();
-    }
+    StartWhatWaitedForThePicture();
 }
 
 void BackendWorkArea(int* width, int* height) {
