@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <clocale>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -392,6 +395,12 @@ bool BackendStart() {
     if (backend.videoUp) {
         return true;
     }
+#if defined(__GLIBC__)
+    // The program's own thread does nearly all the allocating. The few threads beside it (the audio device's opener,
+    // SDL's own) take from the same heap, where each would get an arena of its own whose pages stay with it once
+    // freed: 0.4 MB more at the peak for the opener's one try at a sound device.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     // A window surface through OpenGL costs about ten times the memory on a machine rendering in software.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Ctrl+C and kill end the program as they end any other; SDL would turn them into a quit nobody reads.
