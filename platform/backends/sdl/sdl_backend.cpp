@@ -165,9 +165,10 @@ void GiveIcon(SdlSurface& surface) {
             SDL_FreeSurface(icon);
         }
     }
+    // Assigned anew, where = {} would empty them and keep their memory.
     surface.iconKeptBack = false;
-    surface.iconPixels = {};
-    surface.iconSizes = {};
+    surface.iconPixels = std::vector<std::uint32_t>();
+    surface.iconSizes = std::vector<SurfaceIcon>();
 }
 
 // The audio device, the game controllers and the windows' icons wait for the program's first picture, or for it to
