@@ -148,7 +148,8 @@ void LetFreeTypeCodeGo() {
             if (std::none_of(module->dlpi_phdr, module->dlpi_phdr + module->dlpi_phnum, holdsCode)) return 0;
             const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
             for (const ElfW(Phdr)& segment : std::span(module->dlpi_phdr, module->dlpi_phnum)) {
-                if (segment.p_type != PT_LOAD || (segment.p_flags & PF_X) == 0 || (segment.p_flags & PF_W) != 0) continue;
+                const bool readOnlyCode = (segment.p_flags & PF_X) != 0 && (segment.p_flags & PF_W) == 0;
+                if (segment.p_type != PT_LOAD || !readOnlyCode) continue;
                 const std::uintptr_t start = module->dlpi_addr + segment.p_vaddr;
                 const std::uintptr_t first = (start + page - 1) / page * page;
                 const std::uintptr_t end = (start + segment.p_memsz) / page * page;

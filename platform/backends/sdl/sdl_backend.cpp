@@ -4,15 +4,16 @@
 
 #include <algorithm>
 #include <clocale>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "backend.h"
 #include "codepage_1252.h"
@@ -140,9 +141,30 @@ void ShowFrameAgain(SdlSurface& surface) {
     }
 }
 
-// Gives the desktop the icon kept back for it. Over X11 every picture goes, for the desktop to choose the size;
-// elsewhere SDL takes one picture: the largest.
-void GiveIcon(SdlSurface& surface) {
+// Gives the desktop a window's icon. Over X11 every picture goes, for the desktop to choose the size; elsewhere SDL
+// takes one picture: the largest.
+void SendIcon(SDL_Window* window, const SurfaceIcon* icons, int count) {
+    if (X11SetIcons(window, icons, count)) {
+        return;
+    }
+    const SurfaceIcon* largest = std::max_element(icons, icons + count, [](const SurfaceIcon& a, const SurfaceIcon& b) {
+        return a.width * a.height < b.width * b.height;
+    });
+    if (largest == icons + count || largest->width <= 0 || largest->height <= 0) {
+        return;
+    }
+    // SDL only reads the pixels, whatever its signature says.
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(largest->pixels), largest->width,
+                                                           largest->height, 32, largest->width * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    if (icon != nullptr) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+}
+
+// Gives the desktop the icon kept back for the window, and lets the copy go.
+void GiveIconKeptBack(SdlSurface& surface) {
     if (!surface.iconKeptBack) {
         return;
     }
@@ -152,19 +174,7 @@ void GiveIcon(SdlSurface& surface) {
         icon.pixels = pixels;
         pixels += static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height);
     }
-    if (!X11SetIcons(surface.window, icons.data(), static_cast<int>(icons.size())) && !icons.empty()) {
-        const auto largest = std::max_element(icons.begin(), icons.end(), [](const SurfaceIcon& a, const SurfaceIcon& b) {
-            return a.width * a.height < b.width * b.height;
-        });
-        // SDL only reads the pixels, whatever its signature says.
-        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(largest->pixels),
-                                                               largest->width, largest->height, 32,
-                                                               largest->width * 4, SDL_PIXELFORMAT_ARGB8888);
-        if (icon != nullptr) {
-            SDL_SetWindowIcon(surface.window, icon);
-            SDL_FreeSurface(icon);
-        }
-    }
+    SendIcon(surface.window, icons.data(), static_cast<int>(icons.size()));
     // Assigned anew, where = {} would empty them and keep their memory.
     surface.iconKeptBack = false;
     surface.iconPixels = std::vector<std::uint32_t>();
@@ -183,7 +193,7 @@ void StartWhatWaitedForThePicture() {
     SdlGamepadStart();
     for (SdlSurface& surface : backend.surfaces) {
         if (surface.window != nullptr) {
-            GiveIcon(surface);
+            GiveIconKeptBack(surface);
         }
     }
 }
@@ -590,26 +600,26 @@ void BackendSetSurfaceIcon(int id, const SurfaceIcon* icons, int count) {
     if (surface == nullptr || count <= 0) {
         return;
     }
+    if (backend.pictureUp) {
+        SendIcon(surface->window, icons, count);
+        return;
+    }
     std::size_t total = 0;
-    for (int index = 0; index < count; ++index) {
-        if (icons[index].width > 0 && icons[index].height > 0) {
-            total += static_cast<std::size_t>(icons[index].width) * static_cast<std::size_t>(icons[index].height);
+    for (const SurfaceIcon* icon = icons; icon != icons + count; ++icon) {
+        if (icon->width > 0 && icon->height > 0) {
+            total += static_cast<std::size_t>(icon->width) * static_cast<std::size_t>(icon->height);
         }
     }
     surface->iconKeptBack = true;
     surface->iconSizes.clear();
     surface->iconPixels.clear();
     surface->iconPixels.reserve(total);
-    for (int index = 0; index < count; ++index) {
-        const SurfaceIcon& icon = icons[index];
-        if (icon.width > 0 && icon.height > 0) {
-            surface->iconSizes.push_back({nullptr, icon.width, icon.height});
-            surface->iconPixels.insert(surface->iconPixels.end(), icon.pixels,
-                                       icon.pixels + static_cast<std::size_t>(icon.width) * icon.height);
+    for (const SurfaceIcon* icon = icons; icon != icons + count; ++icon) {
+        if (icon->width > 0 && icon->height > 0) {
+            surface->iconSizes.push_back({nullptr, icon->width, icon->height});
+            surface->iconPixels.insert(surface->iconPixels.end(), icon->pixels,
+                                       icon->pixels + static_cast<std::size_t>(icon->width) * icon->height);
         }
-    }
-    if (backend.pictureUp) {
-        GiveIcon(*surface);
     }
 }
 
