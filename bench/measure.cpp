@@ -1,11 +1,13 @@
 // Measures the native gravola and gravola.exe under Wine on one X server: start-up to the first picture, CPU, memory;
 // and the native program beside the floor, a minimal SDL2 program of the same window size.
 //
-//   gravola_measure --native PROGRAM --wine-exe EXE --sounds DIR [--floor PROGRAM] [--starts N] [--seconds S]
+//   gravola_measure --native PROGRAM [--wine-exe EXE] --sounds DIR [--floor PROGRAM] [--starts N] [--seconds S]
 //                   [--sound-server ADDRESS]
-//   (with a PulseAudio server's address, the native program is measured once more playing through it)
+//   (with a PulseAudio server's address, the native program is measured once more playing through it; without
+//   --wine-exe only the native program and the floor are measured, on any X display)
 //
-// Runs inside a Wine session (DISPLAY and WINEPREFIX set, the prefix booted and reporting a 9x version).
+// With --wine-exe, runs inside a Wine session (DISPLAY and WINEPREFIX set, the prefix booted and reporting a 9x
+// version).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -69,10 +72,18 @@ std::uint64_t ClientDigest(Point origin) {
     XImage* image = XGetImage(grabDisplay, DefaultRootWindow(grabDisplay), origin.x, origin.y, kClientWidth,
                               kClientHeight, AllPlanes, ZPixmap);
     if (!image) return 0;
+    // Pixels of 32 bits in the machine's own order are read in place: XGetPixel for each would take a millisecond
+    // or more, and the picture would be looked at that much less often.
+    const int nativeOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    const bool inPlace = image->bits_per_pixel == 32 && image->byte_order == nativeOrder;
     std::uint64_t digest = 14695981039346656037ull;
     for (int y = 0; y < kClientHeight; ++y) {
+        const char* row = image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
         for (int x = 0; x < kClientWidth; ++x) {
-            digest ^= XGetPixel(image, x, y) & 0xFFFFFF;
+            std::uint32_t pixel;
+            if (inPlace) std::memcpy(&pixel, row + 4 * x, sizeof pixel);
+            else pixel = static_cast<std::uint32_t>(XGetPixel(image, x, y));
+            digest ^= pixel & 0xFFFFFF;
             digest *= 1099511628211ull;
         }
     }
@@ -348,36 +359,32 @@ struct Figures {
     std::string failure;
 };
 
-// A start to find the client area, counted starts to the first picture, then one run idle and one playing.
-Figures Measure(Kind kind, const Options& options, bool withUsage) {
-    Figures figures;
-    Point origin{0, 0};
-    {
-        Launch warmUp = Start(kind, options);
-        const bool shown = FindClientOrigin(kind, &origin, 60);
-        Sleep(1);
-        Stop(warmUp);
-        if (!shown) {
-            figures.failure = "no game window with its well appeared";
-            return figures;
-        }
-    }
-    for (int start = 0; start < options.starts; ++start)
-        figures.firstPictures.push_back(TimeToFirstPicture(kind, options, origin));
-    if (!withUsage) return figures;
+// A start to find the client area; false, with the failure said in figures, when no window with its well appeared.
+bool WarmUp(Kind kind, const Options& options, Point* origin, Figures* figures) {
+    Launch warmUp = Start(kind, options);
+    const bool shown = FindClientOrigin(kind, origin, 60);
+    Sleep(1);
+    Stop(warmUp);
+    if (!shown) figures->failure = "no game window with its well appeared";
+    return shown;
+}
 
+// One run idle and one playing (the floor only idles), with the peak memory at their end.
+void MeasureUsage(Kind kind, const Options& options, Figures* out) {
+    Figures& figures = *out;
+    Point origin{0, 0};
     Launch launch = Start(kind, options);
     if (!FindClientOrigin(kind, &origin, 60)) {
         Stop(launch);
         figures.failure = "the game window did not come back";
-        return figures;
+        return;
     }
     Sleep(3);  // past the start-up and the start cue, whose audio device rests a second after it, to the idle program
     figures.idle = MeasureWindow(launch, options.seconds, [](int) {});
     if (kind == Kind::kFloor) {  // it has no game to play
         for (pid_t pid : ProgramProcesses(launch)) figures.peakHwmKilobytes += StatusKilobytes(pid, "VmHWM:");
         Stop(launch);
-        return figures;
+        return;
     }
 
     if (std::optional<unsigned long> window = FindWindowByTitle(kMainTitle)) FocusWindow(*window);
@@ -390,7 +397,31 @@ Figures Measure(Kind kind, const Options& options, bool withUsage) {
     });
     for (pid_t pid : ProgramProcesses(launch)) figures.peakHwmKilobytes += StatusKilobytes(pid, "VmHWM:");
     Stop(launch);
+}
+
+// A start to find the client area, counted starts to the first picture, then one run idle and one playing.
+Figures Measure(Kind kind, const Options& options, bool withUsage) {
+    Figures figures;
+    Point origin{0, 0};
+    if (!WarmUp(kind, options, &origin, &figures)) return figures;
+    for (int start = 0; start < options.starts; ++start)
+        figures.firstPictures.push_back(TimeToFirstPicture(kind, options, origin));
+    if (withUsage) MeasureUsage(kind, options, &figures);
     return figures;
+}
+
+// The native program and the floor measured as Measure does, their counted starts taken in turn: a machine busier
+// for a while than before weighs on both alike, where one program's starts all after the other's met it alone.
+void MeasureBesideTheFloor(const Options& options, Figures* native, Figures* floor) {
+    Point nativeOrigin{0, 0}, floorOrigin{0, 0};
+    if (!WarmUp(Kind::kNative, options, &nativeOrigin, native) || !WarmUp(Kind::kFloor, options, &floorOrigin, floor))
+        return;
+    for (int start = 0; start < options.starts; ++start) {
+        native->firstPictures.push_back(TimeToFirstPicture(Kind::kNative, options, nativeOrigin));
+        floor->firstPictures.push_back(TimeToFirstPicture(Kind::kFloor, options, floorOrigin));
+    }
+    MeasureUsage(Kind::kNative, options, native);
+    MeasureUsage(Kind::kFloor, options, floor);
 }
 
 bool ParseOptions(int argc, char** argv, Options* options) {
@@ -405,7 +436,7 @@ bool ParseOptions(int argc, char** argv, Options* options) {
         else if (name == "--floor") options->floor = value;
         else return false;
     }
-    return !options->native.empty() && !options->wineExe.empty() && !options->sounds.empty();
+    return !options->native.empty() && !options->sounds.empty();
 }
 
 std::string Milliseconds(const Figures& figures) {
@@ -436,7 +467,7 @@ std::string Ratio(double native, double wine) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: %s --native PROGRAM --wine-exe EXE --sounds DIR [--floor PROGRAM] [--starts N] "
+        std::fprintf(stderr, "usage: %s --native PROGRAM [--wine-exe EXE] --sounds DIR [--floor PROGRAM] [--starts N] "
                      "[--seconds S] [--sound-server ADDRESS]\n", argv[0]);
         return 2;
     }
@@ -447,30 +478,39 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("GRAVOLA_SOUNDS", options.sounds.c_str(), 1);  // the cues each start's working directory gets
 
-    // The wineserver stays up between the Wine starts of the first run; the second run lets it go each time.
-    const char* persistent[] = {"wineserver", "-p", nullptr};
-    RunQuietly(persistent);
-    std::printf("Measuring the native program...\n");
-    std::fflush(stdout);
-    const Figures native = Measure(Kind::kNative, options, true);
+    const bool withWine = !options.wineExe.empty();
+    Figures native, floor;
+    if (options.floor.empty()) {
+        std::printf("Measuring the native program...\n");
+        std::fflush(stdout);
+        native = Measure(Kind::kNative, options, true);
+    } else {
+        std::printf("Measuring the native program and the floor, a minimal SDL2 program of the same window size, "
+                    "their starts in turn...\n");
+        std::fflush(stdout);
+        MeasureBesideTheFloor(options, &native, &floor);
+    }
     if (!options.soundServer.empty()) std::printf("Measuring the native program with a sound device...\n");
     std::fflush(stdout);
     const Figures withSound = options.soundServer.empty() ? Figures{} : Measure(Kind::kNativeWithSound, options, true);
-    std::printf("Measuring gravola.exe under Wine, its wineserver already running...\n");
-    std::fflush(stdout);
-    const Figures wine = Measure(Kind::kWineServerUp, options, true);
-    const char* kill[] = {"wineserver", "-k", nullptr};
-    RunQuietly(kill);
-    const char* wait[] = {"wineserver", "-w", nullptr};
-    RunQuietly(wait);
-    std::printf("Measuring gravola.exe under Wine, each start booting its wineserver...\n");
-    std::fflush(stdout);
-    const Figures wineCold = Measure(Kind::kWineCold, options, false);
-    if (!options.floor.empty()) std::printf("Measuring the floor, a minimal SDL2 program of the same window size...\n");
-    std::fflush(stdout);
-    const Figures floor = options.floor.empty() ? Figures{} : Measure(Kind::kFloor, options, true);
+    Figures wine, wineCold;
+    if (withWine) {
+        // The wineserver stays up between the Wine starts of the first run; the second run lets it go each time.
+        const char* persistent[] = {"wineserver", "-p", nullptr};
+        RunQuietly(persistent);
+        std::printf("Measuring gravola.exe under Wine, its wineserver already running...\n");
+        std::fflush(stdout);
+        wine = Measure(Kind::kWineServerUp, options, true);
+        const char* kill[] = {"wineserver", "-k", nullptr};
+        RunQuietly(kill);
+        const char* wait[] = {"wineserver", "-w", nullptr};
+        RunQuietly(wait);
+        std::printf("Measuring gravola.exe under Wine, each start booting its wineserver...\n");
+        std::fflush(stdout);
+        wineCold = Measure(Kind::kWineCold, options, false);
+    }
 
-    for (const Figures* figures : {&native, &withSound, &wine, &wineCold, &floor})
+    for (const Figures* figures : std::initializer_list<const Figures*>{&native, &withSound, &wine, &wineCold, &floor})
         if (!figures->failure.empty()) std::printf("failed: %s\n", figures->failure.c_str());
     auto each = [](const Figures& figures) {
         std::string text;
@@ -482,7 +522,8 @@ int main(int argc, char** argv) {
     std::printf("Wine processes counted: ");
     for (const std::string& name : wine.playing.names) std::printf("%s ", name.c_str());
     std::printf("\n");
-    if (!native.played || !wine.played) std::printf("warning: New did not show a falling piece on both\n");
+    if (!native.played || (withWine && !wine.played))
+        std::printf("warning: New did not show a falling piece on both\n");
 
     std::printf("\n");
     PrintRow("measure", "native", "Wine", "native/Wine");

@@ -4,12 +4,20 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <strings.h>
 #include <vector>
+
+#if defined(__linux__)
+#include <link.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "codepage_internal.h"
 #include "gdi_internal.h"
@@ -125,6 +133,36 @@ bool LoadFace(FT_Library library, const std::string& path, const FaceFile& file,
     return loaded;
 }
 
+#if defined(__linux__)
+// FreeType's code runs once, to read the faces: its pages (half a megabyte) go back to the system, to be read from
+// the library's file again should it ever run again. Only code, which is never written, is let go.
+void LetFreeTypeCodeGo() {
+    auto inFreeType = reinterpret_cast<std::uintptr_t>(&FT_Init_FreeType);
+    dl_iterate_phdr(
+        [](dl_phdr_info* module, std::size_t, void* data) {
+            const std::uintptr_t code = *static_cast<std::uintptr_t*>(data);
+            auto holdsCode = [&](const ElfW(Phdr)& segment) {
+                const std::uintptr_t start = module->dlpi_addr + segment.p_vaddr;
+                return segment.p_type == PT_LOAD && code >= start && code - start < segment.p_memsz;
+            };
+            if (std::none_of(module->dlpi_phdr, module->dlpi_phdr + module->dlpi_phnum, holdsCode)) return 0;
+            const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+            for (const ElfW(Phdr)& segment : std::span(module->dlpi_phdr, module->dlpi_phnum)) {
+                const bool readOnlyCode = (segment.p_flags & PF_X) != 0 && (segment.p_flags & PF_W) == 0;
+                if (segment.p_type != PT_LOAD || !readOnlyCode) continue;
+                const std::uintptr_t start = module->dlpi_addr + segment.p_vaddr;
+                const std::uintptr_t first = (start + page - 1) / page * page;
+                const std::uintptr_t end = (start + segment.p_memsz) / page * page;
+                if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+            }
+            return 1;
+        },
+        &inFreeType);
+}
+#else
+void LetFreeTypeCodeGo() {}
+#endif
+
 bool EnsureFaces() {
     if (text.loaded) return true;
     if (text.failed) return false;
@@ -160,6 +198,7 @@ bool LoadTextFacesFrom(const char* folder) {
         }
     }
     FT_Done_FreeType(library);
+    LetFreeTypeCodeGo();
     if (!loaded) return false;
     for (int face = 0; face < FACE_COUNT; ++face) text.faces[face] = std::move(faces[face]);
     text.loaded = true;

@@ -15,8 +15,8 @@
 
 namespace {
 
-// UNTRIED and RESTING wait for the next sound to open the device; MISSING found none and tries again only at a
-// sound that comes after kRetryAfterMissing.
+// UNTRIED and RESTING wait for the next sound to open the device (UNTRIED also for the first picture); MISSING found
+// none and tries again only at a sound that comes after kRetryAfterMissing.
 enum AudioState { AUDIO_UNTRIED, AUDIO_OPENING, AUDIO_OPEN, AUDIO_RESTING, AUDIO_MISSING };
 
 // An open device keeps SDL's audio thread waking some two hundred times a second, playing or not, so it is closed
@@ -51,6 +51,8 @@ struct SdlAudio {
     int pending = -1;                        // the sound asked for while the device is being opened, played once it is
     std::uint64_t restAt = kBackendForever;  // when an open device may be closed, on the backend's clock
     std::uint64_t missingSince = 0;          // when the last try found no device
+    // The first opening waits for the program's first picture: its thread would slow what the picture waits for.
+    bool mayOpen = false;
 };
 
 SdlAudio audio;
@@ -224,6 +226,11 @@ bool BackendPlayLoadedSound(int id) {
         if (BackendNow() - audio.missingSince < kRetryAfterMissing) return false;
         return StartOpening(id);
     case AUDIO_UNTRIED:
+        if (!audio.mayOpen) {
+            audio.pending = id;  // played as the device opens, once the first picture is up
+            return true;
+        }
+        return StartOpening(id);
     case AUDIO_RESTING:
         return StartOpening(id);
     case AUDIO_OPENING:
@@ -244,6 +251,8 @@ bool BackendStopSound() {
         audio.pending = -1;
         return true;
     case AUDIO_UNTRIED:
+        audio.pending = -1;  // a sound waiting for the first picture
+        return true;
     case AUDIO_RESTING:
         return true;  // nothing plays, and stopping it is no reason to open the device
     case AUDIO_MISSING:
@@ -256,6 +265,13 @@ void BackendUnloadSound(int id) {
     const std::lock_guard<std::mutex> held(audio.lock);
     if (LoadedSound* sound = FindSound(id)) *sound = LoadedSound{};
     if (audio.pending == id) audio.pending = -1;
+}
+
+void SdlAudioMayOpen() {
+    const std::lock_guard<std::mutex> held(audio.lock);
+    if (audio.mayOpen) return;
+    audio.mayOpen = true;
+    if (audio.state == AUDIO_UNTRIED && FindSound(audio.pending) != nullptr) StartOpening(audio.pending);
 }
 
 std::uint64_t SdlAudioRestDeadline() {

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "backend.h"
 #include "codepage_1252.h"
 #include "sdl_gamepad.h"
@@ -36,6 +40,10 @@ struct SdlSurface {
     // The window's own surface while it holds the whole last frame, to show again whenever the desktop has lost
     // the window's pixels; null once SDL may have made it anew, when the layer's present on the exposure redraws.
     SDL_Surface* pictureOn;
+    // An icon not yet given to the desktop: its pictures' pixels one after the other, and each one's size.
+    bool iconKeptBack;
+    std::vector<std::uint32_t> iconPixels;
+    std::vector<SurfaceIcon> iconSizes;
 };
 
 struct SdlBackend {
@@ -51,9 +59,10 @@ struct SdlBackend {
     std::string pendingText;
     int pendingTextSurface;
     std::set<std::string> unsupportedSaid;  // the calls the layer does not support that the program met
+    bool pictureUp;  // the program's first picture is up, or it has waited before any
 };
 
-SdlBackend backend = {false, 0, 1, 0, {}, {}, 0, {}, -1, {}};
+SdlBackend backend = {false, 0, 1, 0, {}, {}, 0, {}, -1, {}, false};
 
 // The layer looks for input several times each time it wakes, and every SDL pump reads the display connection
 // with a system call or more: within this long the events SDL already holds are answer enough.
@@ -129,6 +138,63 @@ void ShowFrame(SdlSurface& surface, const std::uint32_t* pixels) {
 void ShowFrameAgain(SdlSurface& surface) {
     if (surface.pictureOn != nullptr && SDL_GetWindowSurface(surface.window) == surface.pictureOn) {
         SDL_UpdateWindowSurface(surface.window);
+    }
+}
+
+// Gives the desktop a window's icon. Over X11 every picture goes, for the desktop to choose the size; elsewhere SDL
+// takes one picture: the largest.
+void SendIcon(SDL_Window* window, const SurfaceIcon* icons, int count) {
+    if (X11SetIcons(window, icons, count)) {
+        return;
+    }
+    const SurfaceIcon* largest = std::max_element(icons, icons + count, [](const SurfaceIcon& a, const SurfaceIcon& b) {
+        return a.width * a.height < b.width * b.height;
+    });
+    if (largest == icons + count || largest->width <= 0 || largest->height <= 0) {
+        return;
+    }
+    // SDL only reads the pixels, whatever its signature says.
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(largest->pixels), largest->width,
+                                                           largest->height, 32, largest->width * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    if (icon != nullptr) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+}
+
+// Gives the desktop the icon kept back for the window, and lets the copy go.
+void GiveIconKeptBack(SdlSurface& surface) {
+    if (!surface.iconKeptBack) {
+        return;
+    }
+    std::vector<SurfaceIcon> icons = surface.iconSizes;
+    const std::uint32_t* pixels = surface.iconPixels.data();
+    for (SurfaceIcon& icon : icons) {
+        icon.pixels = pixels;
+        pixels += static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height);
+    }
+    SendIcon(surface.window, icons.data(), static_cast<int>(icons.size()));
+    // Assigned anew, where = {} would empty them and keep their memory.
+    surface.iconKeptBack = false;
+    surface.iconPixels = std::vector<std::uint32_t>();
+    surface.iconSizes = std::vector<SurfaceIcon>();
+}
+
+// The audio device, the game controllers and the windows' icons wait for the program's first picture, or for it to
+// wait before any: each would slow the picture by a millisecond or more (the audio device's thread, reading the
+// controller database and the devices, sending the icons), and none is needed to see it.
+void StartWhatWaitedForThePicture() {
+    if (backend.pictureUp) {
+        return;
+    }
+    backend.pictureUp = true;
+    SdlAudioMayOpen();
+    SdlGamepadStart();
+    for (SdlSurface& surface : backend.surfaces) {
+        if (surface.window != nullptr) {
+            GiveIconKeptBack(surface);
+        }
     }
 }
 
@@ -340,6 +406,12 @@ bool BackendStart() {
     if (backend.videoUp) {
         return true;
     }
+#if defined(__GLIBC__)
+    // The program's own thread does nearly all the allocating. The few threads beside it (the audio device's opener,
+    // SDL's own) take from the same heap, where each would get an arena of its own whose pages stay with it once
+    // freed: 0.4 MB more at the peak for the opener's one try at a sound device.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     // A window surface through OpenGL costs about ten times the memory on a machine rendering in software.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Ctrl+C and kill end the program as they end any other; SDL would turn them into a quit nobody reads.
@@ -397,8 +469,6 @@ std::uint64_t BackendNow() {
 }
 
 bool BackendPollEvent(BackendEvent* event) {
-    // Started with the first look for input rather than with the video, at no cost until a pad is plugged in.
-    SdlGamepadStart();
     if (TakePendingCharacter(event) || SdlGamepadTakeKey(BackendNow(), event)) {
         return true;
     }
@@ -425,6 +495,7 @@ bool BackendPollEvent(BackendEvent* event) {
 }
 
 bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event) {
+    StartWhatWaitedForThePicture();
     for (;;) {
         if (BackendPollEvent(event)) {
             return true;
@@ -472,14 +543,14 @@ int BackendCreateSurface(int width, int height, int x, int y, const char* title,
     X11BoundInputQueue(window);
     SDL_Window* leader = MainWindow() != nullptr ? MainWindow() : window;
     X11DescribeFrame(window, owner != nullptr ? owner->window : nullptr, leader, frame);
-    backend.surfaces.push_back({window, SDL_GetWindowID(window), frame, true, 0, 0, nullptr});
+    backend.surfaces.push_back({window, SDL_GetWindowID(window), frame, true, 0, 0, nullptr, false, {}, {}});
     return static_cast<int>(backend.surfaces.size() - 1);
 }
 
 void BackendDestroySurface(int id) {
     if (SdlSurface* surface = FindSurface(id)) {
         SDL_DestroyWindow(surface->window);
-        *surface = {nullptr, 0, {}, false, 0, 0, nullptr};
+        *surface = {nullptr, 0, {}, false, 0, 0, nullptr, false, {}, {}};
     }
 }
 
@@ -523,25 +594,32 @@ void BackendSetSurfaceTitle(int id, const char* title) {
     }
 }
 
+// Before the program's first picture the pictures are kept, to go to the desktop once it is up.
 void BackendSetSurfaceIcon(int id, const SurfaceIcon* icons, int count) {
     SdlSurface* surface = FindSurface(id);
-    if (surface == nullptr || count <= 0 || X11SetIcons(surface->window, icons, count)) {
+    if (surface == nullptr || count <= 0) {
         return;
     }
-    // Elsewhere SDL takes one picture: the largest.
-    const SurfaceIcon* largest = std::max_element(icons, icons + count, [](const SurfaceIcon& a, const SurfaceIcon& b) {
-        return a.width * a.height < b.width * b.height;
-    });
-    if (largest->width <= 0 || largest->height <= 0) {
+    if (backend.pictureUp) {
+        SendIcon(surface->window, icons, count);
         return;
     }
-    // SDL only reads the pixels, whatever its signature says.
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(largest->pixels), largest->width,
-                                                           largest->height, 32, largest->width * 4,
-                                                           SDL_PIXELFORMAT_ARGB8888);
-    if (icon != nullptr) {
-        SDL_SetWindowIcon(surface->window, icon);
-        SDL_FreeSurface(icon);
+    std::size_t total = 0;
+    for (const SurfaceIcon* icon = icons; icon != icons + count; ++icon) {
+        if (icon->width > 0 && icon->height > 0) {
+            total += static_cast<std::size_t>(icon->width) * static_cast<std::size_t>(icon->height);
+        }
+    }
+    surface->iconKeptBack = true;
+    surface->iconSizes.clear();
+    surface->iconPixels.clear();
+    surface->iconPixels.reserve(total);
+    for (const SurfaceIcon* icon = icons; icon != icons + count; ++icon) {
+        if (icon->width > 0 && icon->height > 0) {
+            surface->iconSizes.push_back({nullptr, icon->width, icon->height});
+            surface->iconPixels.insert(surface->iconPixels.end(), icon->pixels,
+                                       icon->pixels + static_cast<std::size_t>(icon->width) * icon->height);
+        }
     }
 }
 
@@ -553,6 +631,7 @@ void BackendPresentSurface(int id, const std::uint32_t* pixels, int width, int h
     surface->frameWidth = width;
     surface->frameHeight = height;
     ShowFrame(*surface, pixels);
+    StartWhatWaitedForThePicture();
 }
 
 void BackendWorkArea(int* width, int* height) {

@@ -14,6 +14,9 @@
 bool ConvertSoundForDevice(const std::int16_t* samples, std::size_t frames, int rate, int channels,
                            const SDL_AudioSpec& device, std::vector<std::uint8_t>* converted);
 
+// Lets the audio device open, once the program's first picture is up or it waits: a sound played before then plays
+// as the device opens. Later calls do nothing.
+void SdlAudioMayOpen();
 // When the open audio device may next be closed for want of sound, on the backend's clock; kBackendForever when
 // it is not open.
 std::uint64_t SdlAudioRestDeadline();

@@ -3,8 +3,8 @@
 
 #include <SDL_syswm.h>
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -103,19 +103,33 @@ void X11SetFrameEnabled(SDL_Window* window, const SurfaceFrame& frame, bool enab
 bool X11SetIcons(SDL_Window* window, const SurfaceIcon* icons, int count) {
     X11Window x11;
     if (!X11WindowOf(window, &x11)) return false;
-    // _NET_WM_ICON: width, height and the 0xAARRGGBB pixels of each picture, one after the other, as longs.
-    std::vector<long> data;
+    // _NET_WM_ICON: width, height and the 0xAARRGGBB pixels of each picture, one after the other, as longs. They go
+    // a slice at a time, each appended to the last in the same flush, where the whole list as longs would take twice
+    // the pictures' own memory at once.
+    constexpr int kSliceLongs = 4096;
+    long slice[kSliceLongs];
+    int used = 0;
+    int mode = PropModeReplace;
+    const Atom property = XInternAtom(x11.display, "_NET_WM_ICON", False);
+    auto send = [&] {
+        XChangeProperty(x11.display, x11.window, property, XA_CARDINAL, 32, mode,
+                        reinterpret_cast<const unsigned char*>(slice), used);
+        mode = PropModeAppend;
+        used = 0;
+    };
+    auto put = [&](long value) {
+        slice[used++] = value;
+        if (used == kSliceLongs) send();
+    };
     for (int index = 0; index < count; ++index) {
         const SurfaceIcon& icon = icons[index];
         if (icon.width <= 0 || icon.height <= 0) continue;
-        data.push_back(icon.width);
-        data.push_back(icon.height);
+        put(icon.width);
+        put(icon.height);
         const std::size_t pixels = static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height);
-        for (std::size_t pixel = 0; pixel < pixels; ++pixel) data.push_back(static_cast<long>(icon.pixels[pixel]));
+        for (std::size_t pixel = 0; pixel < pixels; ++pixel) put(static_cast<long>(icon.pixels[pixel]));
     }
-    const Atom property = XInternAtom(x11.display, "_NET_WM_ICON", False);
-    XChangeProperty(x11.display, x11.window, property, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+    if (used > 0 || mode == PropModeReplace) send();  // no picture at all still replaces what was there
     XFlush(x11.display);
     return true;
 }
