@@ -290,6 +290,7 @@ TEST_F(ControlsTest, ButtonIsDrawnInTheClassicLook) {
         std::vector<Pixel> pixels;
     };
     const int w = kOkButton.right - kOkButton.left, h = kOkButton.bottom - kOkButton.top;
+    // clang-format off
     const LookCase cases[] = {
         {"raised: white and black outside, light and grey inside", 0, false, false,
          {{0, 0, COLOR_BTNHIGHLIGHT}, {w - 2, 0, COLOR_BTNHIGHLIGHT}, {w - 1, 0, COLOR_3DDKSHADOW}, {0, h - 1, COLOR_3DDKSHADOW},
@@ -306,6 +307,7 @@ TEST_F(ControlsTest, ButtonIsDrawnInTheClassicLook) {
         {"pushed default: the black frame and a flat grey ring", BS_DEFPUSHBUTTON, false, true,
          {{0, 0, COLOR_WINDOWFRAME}, {1, 1, COLOR_BTNSHADOW}, {w - 2, h - 2, COLOR_BTNSHADOW}, {2, 2, COLOR_BTNFACE}}},
     };
+    // clang-format on
     for (const LookCase& c : cases) {
         HWND button = MakeOk(c.style);
         if (c.focused) SetFocus(button);
@@ -594,6 +596,7 @@ TEST_F(ControlsTest, EditingKeysMoveTheCaretAndShiftSelects) {
         const char* text;
         Selection selection;
     };
+    // clang-format off
     const KeyCase cases[] = {
         // The first four as Wine moves the caret from Home.
         {"Up from the start", 0, 0, {VK_UP}, false, "Anonymous", {0, 0}},
@@ -611,6 +614,7 @@ TEST_F(ControlsTest, EditingKeysMoveTheCaretAndShiftSelects) {
         {"read-only: the caret moves, Delete does nothing", ES_READONLY, 4, {VK_DELETE, VK_LEFT}, false, "Anonymous", {3, 3}},
         {"read-only: Shift still selects", ES_READONLY, 4, {VK_END}, true, "Anonymous", {4, 9}},
     };
+    // clang-format on
     for (const KeyCase& c : cases) {
         HWND edit = MakeNameBox(c.style);
         SetFocus(edit);

@@ -49,6 +49,7 @@ struct DialogPlace {
 
 // Measured once from gravola.exe's dialogs under Wine (win98, the fonts-wine faces in the prefix), on a 1024 x 768
 // screen.
+// clang-format off
 const DialogPlace kWinePlaces[] = {
     {IDD_NAME, "Name:", {341, 49}, {335, 24}, true, {341, 359}, {{IDOK, {267, 3, 330, 23}}, {IDC_NAME_EDIT, {6, 3, 261, 21}}}},
     {IDD_HISCORES, "Hi - scores", {332, 92}, {326, 67}, false, {0, 0},
@@ -58,6 +59,7 @@ const DialogPlace kWinePlaces[] = {
      {{IDOK, {306, 153, 360, 195}}, {-1, {3, 3, 357, 45}}, {-1, {6, 49, 90, 62}}, {IDC_ABOUT_EMAIL, {6, 63, 189, 81}},
       {-1, {6, 85, 78, 101}}, {IDC_ABOUT_WEB, {6, 98, 189, 118}}, {-1, {324, 117, 356, 149}}, {-1, {6, 120, 297, 188}}}},
 };
+// clang-format on
 
 TEST(DialogLayoutTest, EachDialogAndControlHasTheSizeAndPlaceItHasUnderWine) {
     HeadlessSetWorkArea(1024, 768);

@@ -547,6 +547,7 @@ std::string ChosenInGame(int id) { return kLeftGame + ", command " + std::to_str
 
 // Sequences observed with gravola's menu under Wine (win98), except where the system menu comes in:
 // Wine's bar passes through the window's system menu at either end; this layer has none and wraps.
+// clang-format off
 const LoopCase kKeyboardCases[] = {
     {"AltGThenNChoosesNew", Then(AltLetter('G'), {Press('N', 'n')}), ChosenInGame(IDM_GAME_NEW), false},
     {"AltThenGThenNChoosesNew", {Press(VK_MENU), Press('G', 'g'), Press('N', 'n')}, ChosenInGame(IDM_GAME_NEW), false},
@@ -577,10 +578,12 @@ const LoopCase kKeyboardCases[] = {
     {"EnterOnGrayedPauseLeavesWithoutCommand", {Press(VK_MENU), Press(VK_RIGHT), Press(VK_RETURN)}, kLeftBar, false},
     {"LetterOfGrayedPauseLeavesWithoutCommand", {Press(VK_MENU), Press('P', 'p')}, kLeftBar, false},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Keyboard, MenuLoopTest, ::testing::ValuesIn(kKeyboardCases), CaseName);
 
 const POINT kOutside = {100, 300};
 const POINT kPopupFrame = {kGamePopup.left + 1, kGamePopup.top + 1};
+// clang-format off
 const LoopCase kMouseCases[] = {
     {"ClickOnAboutChoosesIt", {Click(Centre(kAboutItem))}, ChosenOnBar(IDM_ABOUT), false},
     {"ClickOnHiScoresChoosesIt", {Click(Centre(kHiScoresItem))}, ChosenOnBar(IDM_HISCORES), false},
@@ -600,6 +603,7 @@ const LoopCase kMouseCases[] = {
     {"ClickAfterAltElsewhereCloses", {Press(VK_MENU), Click(kOutside)}, kLeftBar, false},
     {"ClickOnNewAfterAltGChoosesIt", Then(AltLetter('G'), {Click(kNewItemCentre)}), ChosenInGame(IDM_GAME_NEW), false},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Mouse, MenuLoopTest, ::testing::ValuesIn(kMouseCases), CaseName);
 
 TEST_F(MenuTest, TimersAndPaintsGoOnWhileTheMenuWaitsForKeys) {

@@ -94,6 +94,7 @@ const char* const kVersionText =
     "Date of made: \t\t25. 12. 1999\nMade by the Gravola authors in 1999, Exampleland";
 
 TEST(EmbeddedResources, EachDialogTemplateHasItsStylesFontCaptionAndControls) {
+    // clang-format off
     const ExpectedDialog dialogs[] = {
         {IDD_NAME, kDialogStyle | DS_CENTER, 223, 15, "Name:",
          {{kButton, 0, 178, 2, 42, 12, IDOK, "Button", "OK", -1},
@@ -115,6 +116,7 @@ TEST(EmbeddedResources, EachDialogTemplateHasItsStylesFontCaptionAndControls) {
           {kIcon, 0, 216, 72, 0, 0, -1, "Static", "", IDI_APP},
           {kLeftText, 0, 4, 74, 194, 42, -1, "Static", kVersionText, -1}}},
     };
+    // clang-format on
     for (const ExpectedDialog& expected : dialogs) {
         SCOPED_TRACE("dialog " + std::to_string(expected.id));
         DialogTemplate dialog;

@@ -219,12 +219,14 @@ TEST(SdlScale, CopiesEachFramePixelAsASquareIntoWhatTheTargetHolds) {
         int scale, columns, rows;  // of the target, at most the scaled frame
     };
     constexpr int kWidth = 7, kHeight = 5;
+    // clang-format off
     const Case cases[] = {
         {"scale 1, whole", 1, 7, 5},       {"scale 2, whole", 2, 14, 10},      {"scale 3, whole", 3, 21, 15},
         {"scale 4, whole", 4, 28, 20},     {"scale 5, whole", 5, 35, 25},      {"scale 1, cut short", 1, 4, 3},
         {"scale 3, cut inside a square", 3, 20, 13}, {"scale 4, one pixel", 4, 1, 1},
         {"scale 2, nothing", 2, 0, 0},
     };
+    // clang-format on
     std::vector<std::uint32_t> frame;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) frame.push_back(0x10000u * static_cast<std::uint32_t>(y + 1) + static_cast<std::uint32_t>(x + 1));

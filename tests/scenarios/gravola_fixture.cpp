@@ -15,6 +15,7 @@ std::ostream& operator<<(std::ostream& out, const Rect& rect) {
 }
 
 const DialogLayout& LayoutOf(const std::string& title) {
+    // clang-format off
     static const std::vector<DialogLayout> layouts = {
         {"Hi - scores", {3, 41}, 326, 67,
          {{kOkButton, {3, 42, 3 + 321, 42 + 23}}, {100, {3, 16, 3 + 186, 16 + 20}}, {101, {192, 16, 192 + 129, 16 + 20}}}},
@@ -23,6 +24,7 @@ const DialogLayout& LayoutOf(const std::string& title) {
         // Centred on the screen.
         {"Name:", {344, 381}, 335, 24, {{kOkButton, {267, 3, 267 + 63, 3 + 20}}, {101, {6, 3, 6 + 255, 3 + 18}}}},
     };
+    // clang-format on
     for (const DialogLayout& layout : layouts)
         if (title == layout.title) return layout;
     ADD_FAILURE() << "no layout is known for the dialog " << title;

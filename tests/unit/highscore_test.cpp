@@ -133,6 +133,7 @@ TEST_F(HighScoreFileTest, ANumberBeyondThirtyTwoBitsSaturatesAtTheNearestLimit) 
 }
 
 TEST_F(HighScoreFileTest, CarriageReturnsAreDroppedAndAByte26EndsTheContent) {
+    // clang-format off
     ExpectEachFileReadsAsGiven({
         {"120 Bob\r\n", 120, "Bob\n"},
         {"1\r2 Bo\rb\t", 12, "Bob"},
@@ -145,6 +146,7 @@ TEST_F(HighScoreFileTest, CarriageReturnsAreDroppedAndAByte26EndsTheContent) {
         {"-\x1A" "5 Bob\t", 77, "-"},
         {"\x1A" "5 Bob\t", 77, ""},
     });
+    // clang-format on
 }
 
 TEST_F(HighScoreFileTest, AFileThatCannotBeReadGivesFalseAndLeavesTheRecordAlone) {

@@ -108,8 +108,10 @@ bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event) {
 }
 
 int BackendCreateSurface(int width, int height, int x, int y, const char* title, const SurfaceFrame& frame) {
+    // clang-format off
     surfaces.push_back({static_cast<int>(surfaces.size()), true, false, title ? title : "", x, y, width, height, {}, 0,
                         {}, frame, true, 0});
+    // clang-format on
     return surfaces.back().id;
 }
 

@@ -27,12 +27,14 @@ struct ButtonOfPad {
     SDL_GameControllerButton sdl;
     PadButton pad;
 };
+// clang-format off
 constexpr ButtonOfPad kButtons[] = {
     {SDL_CONTROLLER_BUTTON_A, PAD_SOUTH},          {SDL_CONTROLLER_BUTTON_B, PAD_EAST},
     {SDL_CONTROLLER_BUTTON_START, PAD_START},      {SDL_CONTROLLER_BUTTON_BACK, PAD_BACK},
     {SDL_CONTROLLER_BUTTON_DPAD_UP, PAD_DPAD_UP},  {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PAD_DPAD_DOWN},
     {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PAD_DPAD_LEFT}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PAD_DPAD_RIGHT},
 };
+// clang-format on
 
 PadState StateOfAll() {
     PadState all{};
