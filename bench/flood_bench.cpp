@@ -36,8 +36,8 @@ struct Options {
 
 struct Figures {
     int keys = 0;
-    double floodSeconds = 0;   // sending the keys, until the X server had taken them all
-    double answerSeconds = -1; // from then until the new game's piece showed; -1 when it never did
+    double floodSeconds = 0;    // sending the keys, until the X server had taken them all
+    double answerSeconds = -1;  // from then until the new game's piece showed; -1 when it never did
     long hwmBeforeKilobytes = 0;
     long hwmAfterKilobytes = 0;
     std::string failure;

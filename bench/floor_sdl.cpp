@@ -60,7 +60,8 @@ int main(int /*argc*/, char** /*argv*/) {
     const Uint64 start = SDL_GetPerformanceCounter();
     long ticks = 0;
     for (;;) {
-        const double now = 1000.0 * static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(frequency);
+        const double now =
+            1000.0 * static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(frequency);
         const double due = kTickMilliseconds * static_cast<double>(ticks + 1);
         if (now >= due) {
             ++ticks;  // the tick the game's rules take before New: nothing to draw

@@ -10,9 +10,9 @@
 // version).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,8 +81,10 @@ std::uint64_t ClientDigest(Point origin) {
         const char* row = image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
         for (int x = 0; x < kClientWidth; ++x) {
             std::uint32_t pixel;
-            if (inPlace) std::memcpy(&pixel, row + 4 * x, sizeof pixel);
-            else pixel = static_cast<std::uint32_t>(XGetPixel(image, x, y));
+            if (inPlace)
+                std::memcpy(&pixel, row + 4 * x, sizeof pixel);
+            else
+                pixel = static_cast<std::uint32_t>(XGetPixel(image, x, y));
             digest ^= pixel & 0xFFFFFF;
             digest *= 1099511628211ull;
         }
@@ -145,16 +147,18 @@ void Stop(Launch& launch) {
 // Where the client area lies once the first picture is up: the well's frame marks its top-left corner; the floor's
 // picture fills its window.
 bool FindClientOrigin(Kind kind, Point* origin, double seconds) {
-    return WaitUntil([&] {
-        if (kind == Kind::kFloor) {
-            std::optional<Rect> window = WindowRectByTitle(kFloorTitle);
-            if (window) *origin = {window->left, window->top};
-            return window.has_value();
-        }
-        std::optional<Point> found = FindWellOrigin(TakeScreenshot());
-        if (found) *origin = *found;
-        return found.has_value();
-    }, seconds);
+    return WaitUntil(
+        [&] {
+            if (kind == Kind::kFloor) {
+                std::optional<Rect> window = WindowRectByTitle(kFloorTitle);
+                if (window) *origin = {window->left, window->top};
+                return window.has_value();
+            }
+            std::optional<Point> found = FindWellOrigin(TakeScreenshot());
+            if (found) *origin = *found;
+            return found.has_value();
+        },
+        seconds);
 }
 
 // Seconds from exec until the client area first showed the picture it then kept for a second and a half.
@@ -257,8 +261,8 @@ long CpuTicks(pid_t pid) {
     const std::size_t close = stat.rfind(')');
     if (close == std::string::npos) return -1;
     unsigned long user = 0, system = 0;
-    if (std::sscanf(stat.c_str() + close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user,
-                    &system) != 2)
+    if (std::sscanf(stat.c_str() + close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) !=
+        2)
         return -1;
     return static_cast<long>(user + system);
 }
@@ -308,7 +312,7 @@ std::map<std::string, long> WakeUps(pid_t pid) {
 // CPU of the program's processes over the window, in % of one core, and their wake-ups a second; each process is
 // sampled twice a second, and one that starts meanwhile counts from zero. The action runs each second, for a few keys.
 Usage MeasureWindow(const Launch& launch, double seconds, const std::function<void(int second)>& action) {
-    std::map<pid_t, std::pair<long, long>> ticks;  // first and last reading
+    std::map<pid_t, std::pair<long, long>> ticks;          // first and last reading
     std::map<std::string, std::pair<long, long>> wakeUps;  // by thread, so that one that ends keeps its count
     auto sample = [&](bool atStart) {
         long pss = 0;
@@ -427,14 +431,22 @@ void MeasureBesideTheFloor(const Options& options, Figures* native, Figures* flo
 bool ParseOptions(int argc, char** argv, Options* options) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i], value = argv[i + 1];
-        if (name == "--native") options->native = value;
-        else if (name == "--wine-exe") options->wineExe = value;
-        else if (name == "--sounds") options->sounds = value;
-        else if (name == "--starts") options->starts = std::max(1, std::atoi(value.c_str()));
-        else if (name == "--seconds") options->seconds = std::max(1.0, std::atof(value.c_str()));
-        else if (name == "--sound-server") options->soundServer = value;
-        else if (name == "--floor") options->floor = value;
-        else return false;
+        if (name == "--native")
+            options->native = value;
+        else if (name == "--wine-exe")
+            options->wineExe = value;
+        else if (name == "--sounds")
+            options->sounds = value;
+        else if (name == "--starts")
+            options->starts = std::max(1, std::atoi(value.c_str()));
+        else if (name == "--seconds")
+            options->seconds = std::max(1.0, std::atof(value.c_str()));
+        else if (name == "--sound-server")
+            options->soundServer = value;
+        else if (name == "--floor")
+            options->floor = value;
+        else
+            return false;
     }
     return !options->native.empty() && !options->sounds.empty();
 }
@@ -458,17 +470,17 @@ void PrintRow(const char* what, const std::string& native, const std::string& wi
 
 std::string Megabytes(long kilobytes) { return Fixed(static_cast<double>(kilobytes) / 1024.0, "%.1f"); }
 
-std::string Ratio(double native, double wine) {
-    return wine > 0 ? Fixed(native / wine, "%.3f") : "-";
-}
+std::string Ratio(double native, double wine) { return wine > 0 ? Fixed(native / wine, "%.3f") : "-"; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: %s --native PROGRAM [--wine-exe EXE] --sounds DIR [--floor PROGRAM] [--starts N] "
-                     "[--seconds S] [--sound-server ADDRESS]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s --native PROGRAM [--wine-exe EXE] --sounds DIR [--floor PROGRAM] [--starts N] "
+                     "[--seconds S] [--sound-server ADDRESS]\n",
+                     argv[0]);
         return 2;
     }
     if (!ConnectToDisplay() || !(grabDisplay = XOpenDisplay(nullptr))) {
@@ -485,8 +497,9 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         native = Measure(Kind::kNative, options, true);
     } else {
-        std::printf("Measuring the native program and the floor, a minimal SDL2 program of the same window size, "
-                    "their starts in turn...\n");
+        std::printf(
+            "Measuring the native program and the floor, a minimal SDL2 program of the same window size, "
+            "their starts in turn...\n");
         std::fflush(stdout);
         MeasureBesideTheFloor(options, &native, &floor);
     }
@@ -537,18 +550,19 @@ int main(int argc, char** argv) {
     PrintRow("first picture, ms, median (Wine booting its server)", Milliseconds(native), Milliseconds(wineCold),
              Ratio(nativeStart, coldStart));
     PrintRow("CPU idle before New, % of a core", Fixed(native.idle.programCpuPercent, "%.2f"),
-             Fixed(wine.idle.programCpuPercent, "%.2f"), Ratio(native.idle.programCpuPercent, wine.idle.programCpuPercent));
+             Fixed(wine.idle.programCpuPercent, "%.2f"),
+             Ratio(native.idle.programCpuPercent, wine.idle.programCpuPercent));
     PrintRow("CPU playing, % of a core", Fixed(native.playing.programCpuPercent, "%.2f"),
              Fixed(wine.playing.programCpuPercent, "%.2f"),
              Ratio(native.playing.programCpuPercent, wine.playing.programCpuPercent));
     PrintRow("wake-ups a second idle before New, all threads", Fixed(native.idle.wakeUpsPerSecond, "%.1f"),
-             Fixed(wine.idle.wakeUpsPerSecond, "%.1f"), Ratio(native.idle.wakeUpsPerSecond, wine.idle.wakeUpsPerSecond));
+             Fixed(wine.idle.wakeUpsPerSecond, "%.1f"),
+             Ratio(native.idle.wakeUpsPerSecond, wine.idle.wakeUpsPerSecond));
     PrintRow("X server CPU idle, % of a core (not in the above)", Fixed(native.idle.xServerCpuPercent, "%.2f"),
              Fixed(wine.idle.xServerCpuPercent, "%.2f"), "");
     PrintRow("X server CPU playing, % of a core", Fixed(native.playing.xServerCpuPercent, "%.2f"),
              Fixed(wine.playing.xServerCpuPercent, "%.2f"), "");
-    PrintRow("peak memory, MB, sum of VmHWM", Megabytes(native.peakHwmKilobytes),
-             Megabytes(wine.peakHwmKilobytes),
+    PrintRow("peak memory, MB, sum of VmHWM", Megabytes(native.peakHwmKilobytes), Megabytes(wine.peakHwmKilobytes),
              Ratio(static_cast<double>(native.peakHwmKilobytes), static_cast<double>(wine.peakHwmKilobytes)));
     const long nativePss = std::max(native.idle.peakPssKilobytes, native.playing.peakPssKilobytes);
     const long winePss = std::max(wine.idle.peakPssKilobytes, wine.playing.peakPssKilobytes);
@@ -573,8 +587,9 @@ int main(int argc, char** argv) {
                  Ratio(withSound.playing.wakeUpsPerSecond, native.playing.wakeUpsPerSecond));
     }
     if (!options.floor.empty()) {
-        std::printf("\nThe native program beside the floor, a minimal SDL2 program of the same window size showing "
-                    "one frame as the backend does, with the 18.2 Hz tick (no sound device):\n\n");
+        std::printf(
+            "\nThe native program beside the floor, a minimal SDL2 program of the same window size showing "
+            "one frame as the backend does, with the 18.2 Hz tick (no sound device):\n\n");
         PrintRow("measure", "native", "floor", "native/floor");
         std::printf("|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(14, '-').c_str(),
                     std::string(14, '-').c_str(), std::string(12, '-').c_str());
@@ -594,5 +609,6 @@ int main(int argc, char** argv) {
     }
     return native.failure.empty() && withSound.failure.empty() && wine.failure.empty() && wineCold.failure.empty() &&
                    floor.failure.empty()
-               ? 0 : 1;
+               ? 0
+               : 1;
 }

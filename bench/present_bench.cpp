@@ -15,7 +15,8 @@ constexpr int kFrameHeight = 425;
 
 std::vector<std::uint32_t> GameSizedFrame() {
     std::vector<std::uint32_t> frame(static_cast<std::size_t>(kFrameWidth) * kFrameHeight);
-    for (std::size_t pixel = 0; pixel < frame.size(); ++pixel) frame[pixel] = static_cast<std::uint32_t>(pixel * 2654435761u);
+    for (std::size_t pixel = 0; pixel < frame.size(); ++pixel)
+        frame[pixel] = static_cast<std::uint32_t>(pixel * 2654435761u);
     return frame;
 }
 
@@ -30,13 +31,15 @@ void BM_PresentCopy(benchmark::State& state) {
         benchmark::DoNotOptimize(surface.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(surface.size() * 4));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(surface.size() * 4));
 }
 
 // The floor: one memcpy of the scaled frame's bytes from a block already that size.
 void BM_MemcpyOfTheScaledFrame(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
-    const std::size_t bytes = static_cast<std::size_t>(kFrameWidth * scale) * static_cast<std::size_t>(kFrameHeight * scale) * 4;
+    const std::size_t bytes =
+        static_cast<std::size_t>(kFrameWidth * scale) * static_cast<std::size_t>(kFrameHeight * scale) * 4;
     std::vector<std::uint8_t> source(bytes, 0x5A), surface(bytes);
     for (auto _ : state) {
         std::memcpy(surface.data(), source.data(), bytes);

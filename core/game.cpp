@@ -58,9 +58,7 @@ Game game;
 
 static int RandomTemplate() { return std::rand() % kTemplateCount; }
 
-bool IsFilled(const PieceTemplate& shape, int row, int column) {
-    return shape.grid[row * 4 + column] == '*';
-}
+bool IsFilled(const PieceTemplate& shape, int row, int column) { return shape.grid[row * 4 + column] == '*'; }
 
 void ResetBoard() {
     std::memset(game.board, 0, sizeof game.board);
@@ -68,8 +66,7 @@ void ResetBoard() {
         game.board[row][0] = kWallCell;
         game.board[row][kBoardColumns - 1] = kWallCell;
     }
-    for (int column = 0; column < kBoardColumns; ++column)
-        game.board[kBoardRows - 1][column] = kWallCell;
+    for (int column = 0; column < kBoardColumns; ++column) game.board[kBoardRows - 1][column] = kWallCell;
 }
 
 bool PieceCollides(const PieceTemplate& shape, int x, int y) {
@@ -187,8 +184,7 @@ static bool RowIsFull(int row) {
 
 static void RemoveRow(int row) {
     for (int rr = row; rr >= 1; --rr)
-        for (int column = 1; column < kBoardColumns - 1; ++column)
-            game.board[rr][column] = game.board[rr - 1][column];
+        for (int column = 1; column < kBoardColumns - 1; ++column) game.board[rr][column] = game.board[rr - 1][column];
     for (int column = 1; column < kBoardColumns - 1; ++column) game.board[0][column] = 0;
 }
 
@@ -220,10 +216,18 @@ void OnKeyDown(unsigned virtualKey) {
     for (const KeyBinding& binding : kKeyMap) {
         if (binding.virtualKey != virtualKey) continue;
         switch (binding.action) {
-        case KEY_SHIFT_LEFT: ShiftPiece(-1); break;
-        case KEY_SHIFT_RIGHT: ShiftPiece(+1); break;
-        case KEY_TURN: TryRotate(); break;
-        case KEY_SOFT_DROP: game.fastDrop = true; break;
+        case KEY_SHIFT_LEFT:
+            ShiftPiece(-1);
+            break;
+        case KEY_SHIFT_RIGHT:
+            ShiftPiece(+1);
+            break;
+        case KEY_TURN:
+            TryRotate();
+            break;
+        case KEY_SOFT_DROP:
+            game.fastDrop = true;
+            break;
         }
         return;
     }

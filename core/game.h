@@ -7,7 +7,7 @@ constexpr int kBoardRows = 21;     // rows 0 to 19 are the well, row 20 the floo
 constexpr int kBoardColumns = 12;  // columns 1 to 10 are the well, 0 and 11 the walls
 constexpr int kWellBottomRow = 19;
 constexpr int kWallCell = -1;
-constexpr int kCellSize = 15;      // pixels per cell edge on screen
+constexpr int kCellSize = 15;  // pixels per cell edge on screen
 constexpr int kTemplateCount = 7;
 constexpr int kSpawnX = 4;
 constexpr int kSpawnY = 0;
@@ -35,11 +35,11 @@ struct Game {
     std::int32_t nextPiece = 0;
     std::int32_t score = 0;
     std::int32_t level = 0;
-    std::int32_t speed = 10;         // ticks per gravity step, and the tick period in ms
+    std::int32_t speed = 10;  // ticks per gravity step, and the tick period in ms
     std::int32_t tickCount = 0;
     bool fastDrop = false;
     GameState state = STATE_GAME_OVER;
-    bool fullErase = true;           // paint hint: erase everything, or only around the piece
+    bool fullErase = true;  // paint hint: erase everything, or only around the piece
     bool rowsCleared = false;
 };
 

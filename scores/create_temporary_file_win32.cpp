@@ -17,8 +17,7 @@ constexpr int kAttempts = 100;  // each name is new, so only names planted on pu
 std::FILE* CreateTemporaryFileBeside(const char* path, char (&name)[kTemporaryNameSize]) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (!TemporaryNameBeside(path, GetCurrentProcessId(), name)) return nullptr;
-        const HANDLE handle =
-            CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE handle = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             // Wine answers ERROR_FILE_EXISTS for a file, a directory or a link at the name alike.
             const DWORD error = GetLastError();

@@ -3,6 +3,4 @@
 
 #include <unistd.h>
 
-bool ForceToDisk(std::FILE* file) {
-    return fsync(fileno(file)) == 0;
-}
+bool ForceToDisk(std::FILE* file) { return fsync(fileno(file)) == 0; }

@@ -51,13 +51,9 @@ void PushBack(ContentReader& reader, int byte) {
     if (byte != EOF) reader.pushedBack[reader.pushedCount++] = byte;
 }
 
-bool IsWhiteSpace(int byte) {
-    return byte == ' ' || (byte >= '\t' && byte <= '\r');
-}
+bool IsWhiteSpace(int byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
 
-bool IsDigit(int byte) {
-    return byte >= '0' && byte <= '9';
-}
+bool IsDigit(int byte) { return byte >= '0' && byte <= '9'; }
 
 // Reads like fscanf's "%d ", except that a number beyond 32 bits saturates at the nearest limit.
 // Without a number, score is untouched and only the leading white space is used up.
@@ -110,7 +106,8 @@ bool WriteRecord(std::FILE* file) {
     char* end = std::to_chars(line, line + kLongestNumber, highScore.bestScore).ptr;
     *end++ = ' ';
     const void* zero = std::memchr(highScore.holderName, '\0', kNameLength);
-    const std::size_t nameLength = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - highScore.holderName) : kNameLength;
+    const std::size_t nameLength =
+        zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - highScore.holderName) : kNameLength;
     std::memcpy(end, highScore.holderName, nameLength);
     end += nameLength;
     *end++ = '\t';
@@ -178,9 +175,7 @@ bool ReadHighScoreFile() {
     return readWell;
 }
 
-void WriteHighScoreFile() {
-    ReplaceFile();
-}
+void WriteHighScoreFile() { ReplaceFile(); }
 
 // Another game in the same folder may save at the same moment: under the lock, what it saved is read before the
 // comparison, so a better score it stored is never replaced by a worse one.

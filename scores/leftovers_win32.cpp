@@ -50,7 +50,8 @@ void RemoveLeftoverTemporaries(const char* fileName) {
             continue;
         }
         const Writer writer = WriterState(processId);
-        if (writer == Writer::Gone || (writer == Writer::Unknown && InSteps(now) - InSteps(found.ftLastWriteTime) > kOldEnough)) {
+        if (writer == Writer::Gone ||
+            (writer == Writer::Unknown && InSteps(now) - InSteps(found.ftLastWriteTime) > kOldEnough)) {
             DeleteFileA(found.cFileName);
         }
     } while (FindNextFileA(search, &found));

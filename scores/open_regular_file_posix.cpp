@@ -57,5 +57,6 @@ std::FILE* OpenRegularFileForReading(const char* path, FoundAtPath& found) {
 // such a file as gravola.exe does, though the folder would let rename replace it.
 bool IsReadOnlyFile(const char* path) {
     struct stat status;
-    return lstat(path, &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    return lstat(path, &status) == 0 && S_ISREG(status.st_mode) &&
+           (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }

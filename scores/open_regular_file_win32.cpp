@@ -15,7 +15,7 @@ std::FILE* OpenRegularFileForReading(const char* path, FoundAtPath& found) {
         const DWORD error = GetLastError();
         // A directory fails here too, with ERROR_ACCESS_DENIED, and so stays unreadable.
         found = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FoundAtPath::Nothing
-                                                                              : FoundAtPath::Unreadable;
+                                                                               : FoundAtPath::Unreadable;
         return nullptr;
     }
     // Wine opens a FIFO without waiting and calls it a pipe (FILE_TYPE_PIPE); only a disk file holds a record.

@@ -5,9 +5,7 @@
 #include "resource.h"
 
 // Only the button itself, or Enter through the dialog manager, sends exactly IDOK.
-static bool IsOkCommand(UINT message, WPARAM wParam) {
-    return message == WM_COMMAND && wParam == IDOK;
-}
+static bool IsOkCommand(UINT message, WPARAM wParam) { return message == WM_COMMAND && wParam == IDOK; }
 
 static void RecordIfBest(HWND dialog, int score) {
     char name[50];

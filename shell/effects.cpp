@@ -34,6 +34,4 @@ void EnablePauseCommand(bool enabled) {
     EnableMenuItem(GetMenu(mainWindow), IDM_PAUSE, enabled ? MF_ENABLED : MF_GRAYED);
 }
 
-void RunNameDialog() {
-    DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_NAME), mainWindow, NameDlgProc, game.score);
-}
+void RunNameDialog() { DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_NAME), mainWindow, NameDlgProc, game.score); }

@@ -11,14 +11,14 @@ constexpr COLORREF kStatusTextColour = 0x00FF1EFF;
 // clang-format off: clang-format 14 reads `a * b` in these initialisers as a declaration of a pointer
 constexpr int kWellWidth = 10;
 constexpr int kWellHeight = 20;
-constexpr RECT kWellRect = {0, 0, kWellWidth * kCellSize, kWellHeight * kCellSize};
+constexpr RECT kWellRect = {0, 0, kWellWidth* kCellSize, kWellHeight* kCellSize};
 constexpr RECT kScoreBox = {5, 305, 150, 340};
 constexpr POINT kScoreText = {5, 305};
 constexpr POINT kLevelText = {5, 330};
 constexpr int kPreviewColumn = 9;  // in cells; the box spans columns 9 to 13 and rows 21 to 25
 constexpr int kPreviewRow = 21;
-constexpr RECT kPreviewBox = {kPreviewColumn * kCellSize, kPreviewRow * kCellSize,
-                              (kPreviewColumn + 5) * kCellSize, (kPreviewRow + 5) * kCellSize};
+constexpr RECT kPreviewBox = {kPreviewColumn * kCellSize, kPreviewRow* kCellSize, (kPreviewColumn + 5) * kCellSize,
+                              (kPreviewRow + 5) * kCellSize};
 constexpr POINT kStatusText = {0, 390};
 // clang-format on
 
@@ -42,9 +42,7 @@ static void ReleaseSolidBrush(HDC dc, HBRUSH brush, HBRUSH previous) {
 }
 
 // One cell with the current pen: a black outline round its colour.
-static void DrawCellAt(HDC dc, int left, int top) {
-    Rectangle(dc, left, top, left + kCellSize, top + kCellSize);
-}
+static void DrawCellAt(HDC dc, int left, int top) { Rectangle(dc, left, top, left + kCellSize, top + kCellSize); }
 
 static void DrawCellInColour(HDC dc, int left, int top, COLORREF colour) {
     HBRUSH previous;

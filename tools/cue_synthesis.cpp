@@ -109,8 +109,8 @@ bool ParseRateLine(RecipeState& state, const std::vector<std::string_view>& word
 }
 
 bool IsPlainWavName(std::string_view name) {
-    return name.size() > 4 && name.substr(name.size() - 4) == ".wav" && name.find_first_of("/\\:") == std::string_view::npos &&
-           name[0] != '.';
+    return name.size() > 4 && name.substr(name.size() - 4) == ".wav" &&
+           name.find_first_of("/\\:") == std::string_view::npos && name[0] != '.';
 }
 
 bool ParseCueLine(RecipeState& state, const std::vector<std::string_view>& words) {
@@ -130,8 +130,8 @@ struct NoteField {
 };
 
 const NoteField kNoteFields[] = {
-    {"at", &Note::start, true},       {"for", &Note::duration, true},   {"hz", &Note::fromHz, true},
-    {"to", &Note::toHz, false},       {"level", &Note::level, true},    {"attack", &Note::attack, true},
+    {"at", &Note::start, true},        {"for", &Note::duration, true}, {"hz", &Note::fromHz, true},
+    {"to", &Note::toHz, false},        {"level", &Note::level, true},  {"attack", &Note::attack, true},
     {"release", &Note::release, true}, {"decay", &Note::decay, false},
 };
 
@@ -243,11 +243,16 @@ double NextNoise(std::uint32_t& seed) {
 double WaveAt(Wave wave, double phase) {
     double cycle = phase - std::floor(phase);
     switch (wave) {
-    case WAVE_SINE: return std::sin(2 * kPi * cycle);
-    case WAVE_TRIANGLE: return cycle < 0.25 ? 4 * cycle : cycle < 0.75 ? 2 - 4 * cycle : 4 * cycle - 4;
-    case WAVE_SQUARE: return cycle < 0.5 ? 1 : -1;
-    case WAVE_SAW: return cycle < 0.5 ? 2 * cycle : 2 * cycle - 2;
-    case WAVE_NOISE: return 0;  // made by NoteSample from held random values
+    case WAVE_SINE:
+        return std::sin(2 * kPi * cycle);
+    case WAVE_TRIANGLE:
+        return cycle < 0.25 ? 4 * cycle : cycle < 0.75 ? 2 - 4 * cycle : 4 * cycle - 4;
+    case WAVE_SQUARE:
+        return cycle < 0.5 ? 1 : -1;
+    case WAVE_SAW:
+        return cycle < 0.5 ? 2 * cycle : 2 * cycle - 2;
+    case WAVE_NOISE:
+        return 0;  // made by NoteSample from held random values
     }
     return 0;
 }

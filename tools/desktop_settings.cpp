@@ -16,7 +16,8 @@ std::string OpenboxConfig() {
   <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
   <placement><policy>Smart</policy><center>yes</center></placement>
   <theme>
-    <name>)" + std::string(kThemeName) + R"(</name>
+    <name>)" +
+           std::string(kThemeName) + R"(</name>
     <titleLayout>NLIMC</titleLayout>
     <keepBorder>yes</keepBorder>
     <animateIconify>no</animateIconify>
@@ -132,7 +133,8 @@ std::string FontConfig(const std::string& cacheFolder) {
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
 <fontconfig>
   <dir>/usr/share/wine/fonts</dir>
-  <cachedir>)" + cacheFolder + R"(</cachedir>
+  <cachedir>)" +
+           cacheFolder + R"(</cachedir>
   <match target="font">
     <edit name="antialias" mode="assign"><bool>false</bool></edit>
     <edit name="hinting" mode="assign"><bool>true</bool></edit>

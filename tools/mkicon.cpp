@@ -26,8 +26,8 @@ void AppendDirectory(std::vector<std::uint8_t>& bytes, std::uint32_t imageBytes)
     AppendU16(bytes, 1);  // one image
     AppendU8(bytes, kIconSize);
     AppendU8(bytes, kIconSize);
-    AppendU8(bytes, 0);  // colour count: 0 stands for 256
-    AppendU8(bytes, 0);  // reserved
+    AppendU8(bytes, 0);   // colour count: 0 stands for 256
+    AppendU8(bytes, 0);   // reserved
     AppendU16(bytes, 1);  // planes
     AppendU16(bytes, kBitsPerPixel);
     AppendU32(bytes, imageBytes);

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kLargestScale = 16;           // 512 x 512, the largest size icon themes list
+constexpr int kLargestScale = 16;               // 512 x 512, the largest size icon themes list
 constexpr std::size_t kStoredBlockMax = 65535;  // a stored deflate block's length field is 16 bits
 constexpr std::uint8_t kIndexedColour = 3;
 constexpr std::uint8_t kNoFilter = 0;

@@ -36,10 +36,12 @@ bool IsLegendCharacter(std::string_view word) {
 }
 
 bool ParseColourLine(ParseState& state, const std::vector<std::string_view>& words) {
-    const std::string usage = "a colour is \"colour <character> <red> <green> <blue>\" (0 to 255) "
-                              "or \"colour <character> transparent\"";
+    const std::string usage =
+        "a colour is \"colour <character> <red> <green> <blue>\" (0 to 255) "
+        "or \"colour <character> transparent\"";
     if (words.size() != 3 && words.size() != 5) return Fail(state, usage);
-    if (!IsLegendCharacter(words[1])) return Fail(state, "a legend character is one printable character other than '#'");
+    if (!IsLegendCharacter(words[1]))
+        return Fail(state, "a legend character is one printable character other than '#'");
     unsigned char character = static_cast<unsigned char>(words[1][0]);
     if (state.map.paletteIndexOf[character] != kNotInLegend)
         return Fail(state, std::string("character '") + words[1][0] + "' is in the legend twice");
@@ -114,8 +116,8 @@ bool ParsePixelMap(const std::string& text, PixelMap& map, std::string& error) {
         return false;
     }
     if (state.map.rows.size() != kIconSize) {
-        error = "the picture has " + std::to_string(state.map.rows.size()) + " rows, expected " +
-                std::to_string(kIconSize);
+        error =
+            "the picture has " + std::to_string(state.map.rows.size()) + " rows, expected " + std::to_string(kIconSize);
         return false;
     }
     map = state.map;

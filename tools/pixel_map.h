@@ -19,7 +19,7 @@ struct PixelMap {
     std::array<int, 256> paletteIndexOf{};  // by character
     std::vector<Rgb> palette{Rgb{}};        // entry 0 is for see-through pixels
     char transparentCharacter = 0;
-    std::vector<std::string> rows;          // top row first
+    std::vector<std::string> rows;  // top row first
 };
 
 // Reads the map's text; on a fault, error says where and what ("line N: ...").

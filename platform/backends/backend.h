@@ -8,26 +8,26 @@
 // Surfaces are the top-level windows the desktop knows: each shows a block of 0x00RRGGBB pixels.
 // Coordinates in events are pixels of that block, whatever the backend scales it to on screen.
 enum BackendEventKind {
-    BACKEND_KEY_DOWN,     // virtualKey, scanCode, repeat, extended, character
-    BACKEND_KEY_UP,       // virtualKey, scanCode, extended
-    BACKEND_MOUSE_DOWN,   // surface, x, y, button (1 left, 2 right)
-    BACKEND_MOUSE_UP,     // surface, x, y, button
-    BACKEND_MOUSE_MOVE,   // surface, x, y
-    BACKEND_CLOSE,        // surface: the desktop's close button
-    BACKEND_FOCUS_GAINED, // surface
-    BACKEND_FOCUS_LOST,   // surface
-    BACKEND_EXPOSED,      // surface: its pixels must be shown again
-    BACKEND_CHARACTER,    // character: text typed without a key of its own (a compose sequence, an input method)
+    BACKEND_KEY_DOWN,      // virtualKey, scanCode, repeat, extended, character
+    BACKEND_KEY_UP,        // virtualKey, scanCode, extended
+    BACKEND_MOUSE_DOWN,    // surface, x, y, button (1 left, 2 right)
+    BACKEND_MOUSE_UP,      // surface, x, y, button
+    BACKEND_MOUSE_MOVE,    // surface, x, y
+    BACKEND_CLOSE,         // surface: the desktop's close button
+    BACKEND_FOCUS_GAINED,  // surface
+    BACKEND_FOCUS_LOST,    // surface
+    BACKEND_EXPOSED,       // surface: its pixels must be shown again
+    BACKEND_CHARACTER,     // character: text typed without a key of its own (a compose sequence, an input method)
 };
 
 struct BackendEvent {
     BackendEventKind kind;
     int surface;
-    unsigned virtualKey;     // a Win32 virtual-key code, the numeric keypad mapped as NumLock says
-    unsigned scanCode;       // the PC set-1 scan code, for lParam
-    bool repeat;             // the desktop's auto-repeat of a held key
-    bool extended;           // right Ctrl and Alt, the arrow block, keypad Enter and slash
-    unsigned char character; // the Windows-1252 character the key types with the current modifiers, or 0
+    unsigned virtualKey;      // a Win32 virtual-key code, the numeric keypad mapped as NumLock says
+    unsigned scanCode;        // the PC set-1 scan code, for lParam
+    bool repeat;              // the desktop's auto-repeat of a held key
+    bool extended;            // right Ctrl and Alt, the arrow block, keypad Enter and slash
+    unsigned char character;  // the Windows-1252 character the key types with the current modifiers, or 0
     int x, y;
     int button;
 };
@@ -48,9 +48,9 @@ bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event);
 
 // What the desktop's frame around a surface offers, as the window's styles ask.
 struct SurfaceFrame {
-    int owner;         // the surface it belongs to and stays above, or -1 for a window of its own
-    bool dialog;       // a dialog box rather than a main window
-    bool closeBox;     // the system menu, and with it the close box
+    int owner;      // the surface it belongs to and stays above, or -1 for a window of its own
+    bool dialog;    // a dialog box rather than a main window
+    bool closeBox;  // the system menu, and with it the close box
     bool minimizeBox;
     bool maximizeBox;  // without it the desktop offers no maximise
 };

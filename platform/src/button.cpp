@@ -8,19 +8,17 @@ namespace {
 
 struct ButtonState {
     HFONT font = nullptr;
-    bool pushed = false;    // drawn sunken: BST_PUSHED
-    bool focused = false;   // BST_FOCUS: the dotted focus rectangle
-    bool tracking = false;  // the left mouse button went down on it and it holds the capture
-    bool spaceHeld = false; // Space went down while it had the focus
+    bool pushed = false;     // drawn sunken: BST_PUSHED
+    bool focused = false;    // BST_FOCUS: the dotted focus rectangle
+    bool tracking = false;   // the left mouse button went down on it and it holds the capture
+    bool spaceHeld = false;  // Space went down while it had the focus
 };
 
 std::map<HWND, ButtonState> buttons;
 
 ButtonState& StateOf(HWND button) { return buttons[button]; }
 
-bool IsDefault(HWND button) {
-    return (GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
-}
+bool IsDefault(HWND button) { return (GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON; }
 
 void SetPushed(HWND button, bool pushed) {
     ButtonState& state = StateOf(button);
@@ -142,16 +140,15 @@ void PaintButton(HWND button, HDC dc) {
         const int lastColumn = focusRect.right - 1;
         for (int y = focusRect.top; y < focusRect.bottom; ++y) {
             for (int x = focusRect.left; x < focusRect.right; ++x) {
-                const bool edge = y == focusRect.top || y == focusRect.bottom - 1 || x == focusRect.left || x == lastColumn;
+                const bool edge =
+                    y == focusRect.top || y == focusRect.bottom - 1 || x == focusRect.left || x == lastColumn;
                 if (edge && (lastColumn - x + y - focusRect.top) % 2 == 0) InvertLogicalRect(dc, {x, y, x + 1, y + 1});
             }
         }
     }
 }
 
-LRESULT GetState(const ButtonState& state) {
-    return (state.pushed ? BST_PUSHED : 0) | (state.focused ? BST_FOCUS : 0);
-}
+LRESULT GetState(const ButtonState& state) { return (state.pushed ? BST_PUSHED : 0) | (state.focused ? BST_FOCUS : 0); }
 
 void Created(HWND button, const CREATESTRUCTA*) { StateOf(button); }
 void Destroyed(HWND button) { buttons.erase(button); }

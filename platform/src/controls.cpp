@@ -65,7 +65,7 @@ void InvertLogicalRect(HDC handle, const RECT& rect) {
     OffsetRect(&area, dc->origin.x, dc->origin.y);
     IntersectRect(&area, &area, &dc->clip);
     for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x) dc->target->pixels[static_cast<std::size_t>(y * dc->target->width + x)] ^= 0xFFFFFF;
+        for (int x = area.left; x < area.right; ++x)
+            dc->target->pixels[static_cast<std::size_t>(y * dc->target->width + x)] ^= 0xFFFFFF;
     if (!IsRectEmpty(&area)) dc->target->changed = true;
 }
-

@@ -84,7 +84,8 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_SYSKEYDOWN:
         altPressedAlone = wParam == VK_MENU || wParam == VK_F10;
         // Alt+F4 closes the top-level window the key reached, a dialog as much as the main window.
-        if (wParam == VK_F4 && (lParam & (1 << 29))) PostMessageA(TopLevelOf(record)->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (wParam == VK_F4 && (lParam & (1 << 29)))
+            PostMessageA(TopLevelOf(record)->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     case WM_KEYDOWN:
         altPressedAlone = false;
@@ -97,7 +98,8 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     case WM_SYSCHAR:
         altPressedAlone = false;
-        if (wParam != ' ' && MenuOwner(window)) SendMessageA(MenuOwner(window), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+        if (wParam != ' ' && MenuOwner(window))
+            SendMessageA(MenuOwner(window), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
         return 0;
     case WM_SYSCOMMAND:
         return SystemCommand(window, wParam, lParam);

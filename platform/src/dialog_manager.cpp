@@ -33,7 +33,8 @@ DialogState* DialogOf(HWND dialog) {
 }
 
 UINT DialogCode(HWND control, const MSG* message) {
-    return static_cast<UINT>(SendMessageA(control, WM_GETDLGCODE, message ? message->wParam : 0, reinterpret_cast<LPARAM>(message)));
+    return static_cast<UINT>(
+        SendMessageA(control, WM_GETDLGCODE, message ? message->wParam : 0, reinterpret_cast<LPARAM>(message)));
 }
 
 bool IsPushButton(HWND control) {
@@ -59,9 +60,7 @@ void SetDialogFocus(HWND dialog, HWND control) {
     if (DialogCode(control, nullptr) & DLGC_HASSETSEL) SendMessageA(control, EM_SETSEL, 0, -1);
 }
 
-bool Takes(HWND control) {
-    return IsWindowVisible(control) && IsWindowEnabled(control);
-}
+bool Takes(HWND control) { return IsWindowVisible(control) && IsWindowEnabled(control); }
 
 // Children of the dialog in tab order that Tab can reach.
 std::vector<HWND> TabStops(HWND dialog) {
@@ -92,13 +91,14 @@ bool HandleDialogKey(HWND dialog, const MSG* message) {
     case VK_RIGHT:
     case VK_DOWN:
         if (code & DLGC_WANTARROWS) return false;
-        SetDialogFocus(dialog, GetNextDlgGroupItem(dialog, GetFocus(), message->wParam == VK_LEFT || message->wParam == VK_UP));
+        SetDialogFocus(dialog,
+                       GetNextDlgGroupItem(dialog, GetFocus(), message->wParam == VK_LEFT || message->wParam == VK_UP));
         return true;
     case VK_RETURN: {
         // The focused push button, or else the dialog's default button, answers Enter.
         HWND focus = GetFocus();
         const int id = IsPushButton(focus) && IsChild(dialog, focus) ? GetDlgCtrlID(focus)
-                                                                       : LOWORD(SendMessageA(dialog, DM_GETDEFID, 0, 0));
+                                                                     : LOWORD(SendMessageA(dialog, DM_GETDEFID, 0, 0));
         PressButtonOf(dialog, id);
         return true;
     }
@@ -127,12 +127,14 @@ void CreateControls(HWND dialog, const DialogTemplate& dialogTemplate, HINSTANCE
         if (!control) continue;
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
         // An icon static takes the size of its icon, whatever the template says.
-        const bool icon = (style & SS_TYPEMASK) == SS_ICON && (item.className == "Static" || item.className == "STATIC");
+        const bool icon =
+            (style & SS_TYPEMASK) == SS_ICON && (item.className == "Static" || item.className == "STATIC");
         if (icon && !(style & (SS_CENTERIMAGE | SS_REALSIZEIMAGE))) MoveWindow(control, x, y, 32, 32, FALSE);
     }
 }
 
-HWND CreateDialogFromTemplate(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC procedure, LPARAM parameter) {
+HWND CreateDialogFromTemplate(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC procedure,
+                              LPARAM parameter) {
     EnsurePlatformStarted();
     RegisterSystemClass(kDialogClass, DefDlgProcA, kDialogExtraBytes, nullptr);
     RegisterControlClasses();
@@ -142,7 +144,9 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, LPCSTR templateName, HWND owne
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
-    int face = (dialogTemplate.style & DS_SETFONT) ? FaceByName(dialogTemplate.faceName.c_str(), dialogTemplate.pointSize) : -1;
+    int face = (dialogTemplate.style & DS_SETFONT)
+                   ? FaceByName(dialogTemplate.faceName.c_str(), dialogTemplate.pointSize)
+                   : -1;
     if (face < 0) face = FACE_SYSTEM;
     DialogState state = {procedure, StockFontOfFace(face), 0, 0, false, 0, nullptr, IDOK};
     BaseUnitsOfFace(face, &state.baseX, &state.baseY);
@@ -150,7 +154,8 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, LPCSTR templateName, HWND owne
     DWORD exStyle = dialogTemplate.exStyle | WS_EX_CONTROLPARENT;
     if (dialogTemplate.style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
     const DWORD style = dialogTemplate.style & ~WS_VISIBLE;
-    RECT frame = {0, 0, UnitsToPixels(dialogTemplate.cx, state.baseX, 4), UnitsToPixels(dialogTemplate.cy, state.baseY, 8)};
+    RECT frame = {0, 0, UnitsToPixels(dialogTemplate.cx, state.baseX, 4),
+                  UnitsToPixels(dialogTemplate.cy, state.baseY, 8)};
     AdjustWindowRectEx(&frame, style, FALSE, exStyle);
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
     int x, y;
@@ -161,15 +166,16 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, LPCSTR templateName, HWND owne
         y = workArea.top + (workArea.bottom - workArea.top - height) / 2;
     } else {
         // The template's place is where the dialog's client area starts, counted from the owner's client origin.
-        POINT origin = {UnitsToPixels(dialogTemplate.x, state.baseX, 4), UnitsToPixels(dialogTemplate.y, state.baseY, 8)};
+        POINT origin = {UnitsToPixels(dialogTemplate.x, state.baseX, 4),
+                        UnitsToPixels(dialogTemplate.y, state.baseY, 8)};
         if (owner) ClientToScreen(owner, &origin);
         x = origin.x + frame.left;
         y = origin.y + frame.top;
     }
 
     pendingDialog = state;
-    HWND dialog = CreateWindowExA(exStyle, kDialogClass, dialogTemplate.caption.c_str(), style, x, y, width, height, owner,
-                                  nullptr, instance, nullptr);
+    HWND dialog = CreateWindowExA(exStyle, kDialogClass, dialogTemplate.caption.c_str(), style, x, y, width, height,
+                                  owner, nullptr, instance, nullptr);
     if (!dialog) return nullptr;
     SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
     CreateControls(dialog, dialogTemplate, instance, state);
@@ -202,7 +208,8 @@ LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     switch (message) {
     case WM_ERASEBKGND: {
-        HBRUSH brush = reinterpret_cast<HBRUSH>(SendMessageA(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog)));
+        HBRUSH brush =
+            reinterpret_cast<HBRUSH>(SendMessageA(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog)));
         RECT client;
         GetClientRect(dialog, &client);
         FillRect(reinterpret_cast<HDC>(wParam), &client, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));

@@ -43,13 +43,9 @@ struct LineLayout {
     int maxWidth;
 };
 
-char At(const LineLayout& layout, int index) {
-    return (*layout.characters)[static_cast<std::size_t>(index)];
-}
+char At(const LineLayout& layout, int index) { return (*layout.characters)[static_cast<std::size_t>(index)]; }
 
-bool IsTab(const LineLayout& layout, int index) {
-    return layout.expandTabs && At(layout, index) == '\t';
-}
+bool IsTab(const LineLayout& layout, int index) { return layout.expandTabs && At(layout, index) == '\t'; }
 
 // A blank ends a word; an unexpanded tab is one too.
 bool IsBlank(const LineLayout& layout, int index) {
@@ -60,9 +56,7 @@ int CharacterWidth(const LineLayout& layout, int index) {
     return TextWidthInFace(layout.face, layout.characters->data() + index, 1);
 }
 
-int NextTabStop(const LineLayout& layout, int pen) {
-    return (pen / layout.tabWidth + 1) * layout.tabWidth;
-}
+int NextTabStop(const LineLayout& layout, int pen) { return (pen / layout.tabWidth + 1) * layout.tabWidth; }
 
 // The width of characters [start, end) drawn from one line's start, tabs going to the next stop.
 int LineWidth(const LineLayout& layout, int start, int end) {

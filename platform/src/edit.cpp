@@ -152,7 +152,9 @@ bool ReadOnly(HWND edit) { return (StyleOf(edit) & ES_READONLY) != 0; }
 
 void Copy(const EditState& state) {
     const int start = SelectionStart(state), end = SelectionEnd(state);
-    if (start < end) BackendSetClipboardText(state.text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+    if (start < end)
+        BackendSetClipboardText(
+            state.text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
 }
 
 void Paste(HWND edit, EditState& state) {
@@ -465,7 +467,8 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case EM_SETREADONLY: {
         const DWORD style = StyleOf(edit);
-        SetWindowLongA(edit, GWL_STYLE, static_cast<LONG>(wParam ? style | ES_READONLY : style & ~static_cast<DWORD>(ES_READONLY)));
+        SetWindowLongA(edit, GWL_STYLE,
+                       static_cast<LONG>(wParam ? style | ES_READONLY : style & ~static_cast<DWORD>(ES_READONLY)));
         if (state.focused) TellDesktopOfTyping(edit, state);
         InvalidateRect(edit, nullptr, TRUE);
         return TRUE;

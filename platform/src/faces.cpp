@@ -141,13 +141,13 @@ void LetFreeTypeCodeGo() {
     dl_iterate_phdr(
         [](dl_phdr_info* module, std::size_t, void* data) {
             const std::uintptr_t code = *static_cast<std::uintptr_t*>(data);
-            auto holdsCode = [&](const ElfW(Phdr)& segment) {
+            auto holdsCode = [&](const ElfW(Phdr) & segment) {
                 const std::uintptr_t start = module->dlpi_addr + segment.p_vaddr;
                 return segment.p_type == PT_LOAD && code >= start && code - start < segment.p_memsz;
             };
             if (std::none_of(module->dlpi_phdr, module->dlpi_phdr + module->dlpi_phnum, holdsCode)) return 0;
             const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-            for (const ElfW(Phdr)& segment : std::span(module->dlpi_phdr, module->dlpi_phnum)) {
+            for (const ElfW(Phdr) & segment : std::span(module->dlpi_phdr, module->dlpi_phnum)) {
                 const bool readOnlyCode = (segment.p_flags & PF_X) != 0 && (segment.p_flags & PF_W) == 0;
                 if (segment.p_type != PT_LOAD || !readOnlyCode) continue;
                 const std::uintptr_t start = module->dlpi_addr + segment.p_vaddr;
@@ -175,9 +175,7 @@ const Face* FaceAt(int face) {
     return &text.faces[face];
 }
 
-int ValidFace(int face) {
-    return face >= 0 && face < FACE_COUNT ? face : FACE_SYSTEM;
-}
+int ValidFace(int face) { return face >= 0 && face < FACE_COUNT ? face : FACE_SYSTEM; }
 
 }  // namespace
 
@@ -206,9 +204,7 @@ bool LoadTextFacesFrom(const char* folder) {
     return true;
 }
 
-bool LoadTextFaces() {
-    return text.loaded || LoadTextFacesFrom(kFontFolder);
-}
+bool LoadTextFaces() { return text.loaded || LoadTextFacesFrom(kFontFolder); }
 
 int FaceByName(const char* name, int pointSize) {
     if (!name) return -1;

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "gdi_internal.h"
 #include "sysparams_internal.h"
@@ -217,7 +217,7 @@ void FillLogicalRect(DeviceContext* dc, const RECT& rect, COLORREF colour) {
     if (width == 1) {  // the sides of outlines
         for (; row != end; row += stride) *row = pixel;
     } else if (pixel == 0 && width >= 32) {  // long runs of black, the game's background: the C library clears
-                                              // them faster than a loop fills, and short ones slower
+                                             // them faster than a loop fills, and short ones slower
         for (; row != end; row += stride) std::memset(row, 0, width * sizeof *row);
     } else {
         for (; row != end; row += stride) std::fill_n(row, width, pixel);

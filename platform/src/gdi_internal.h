@@ -18,11 +18,11 @@ enum GdiObjectKind { GDI_BRUSH = OBJ_BRUSH, GDI_PEN = OBJ_PEN, GDI_FONT = OBJ_FO
 
 struct GdiObject {
     GdiObjectKind kind;
-    bool stock;           // never deleted
-    bool hollow;          // a null brush or pen draws nothing
-    COLORREF colour;      // brushes and pens
-    int font;             // fonts: the face's index in the text module
-    int selectedCount;    // device contexts that hold it now
+    bool stock;         // never deleted
+    bool hollow;        // a null brush or pen draws nothing
+    COLORREF colour;    // brushes and pens
+    int font;           // fonts: the face's index in the text module
+    int selectedCount;  // device contexts that hold it now
 };
 
 // A device context draws into a framebuffer through an origin and a clip rectangle, both in framebuffer pixels.

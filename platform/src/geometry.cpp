@@ -45,7 +45,9 @@ void ResizeFramebuffer(WindowRecord* window) {
 
 void PlaceWindow(WindowRecord* window, int x, int y, int width, int height) {
     window->frame = {x, y, x + width, y + height};
-    if (IsTopLevel(window)) window->menuBarHeight = MenuBarHeight(window->menu, width - 2 * BorderWidth(window->style, window->exStyle, true));
+    if (IsTopLevel(window))
+        window->menuBarHeight =
+            MenuBarHeight(window->menu, width - 2 * BorderWidth(window->style, window->exStyle, true));
     window->client = ClientInsideFrame(window);
     if (IsTopLevel(window)) ResizeFramebuffer(window);
     window->nonClientChanged = true;

@@ -32,8 +32,12 @@ struct IconBitmapHeader {
 };
 
 IconBitmapHeader ReadIconBitmapHeader(const std::uint8_t* at) {
-    return {ReadDwordAt(at), static_cast<LONG>(ReadDwordAt(at + 4)), static_cast<LONG>(ReadDwordAt(at + 8)),
-            ReadWordAt(at + 14), ReadDwordAt(at + 16), ReadDwordAt(at + 32)};
+    return {ReadDwordAt(at),
+            static_cast<LONG>(ReadDwordAt(at + 4)),
+            static_cast<LONG>(ReadDwordAt(at + 8)),
+            ReadWordAt(at + 14),
+            ReadDwordAt(at + 16),
+            ReadDwordAt(at + 32)};
 }
 
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -204,7 +208,8 @@ bool DecodeIconImage(const ResourceBytes& bytes, IconImage* image) {
     bool byAlpha = false;
     if (header.bitCount == 32)
         for (std::size_t row = 0; row < static_cast<std::size_t>(height) && !byAlpha; ++row)
-            for (int x = 0; x < width && !byAlpha; ++x) byAlpha = bytes.data[colourAt + row * colourStride + x * 4u + 3] != 0;
+            for (int x = 0; x < width && !byAlpha; ++x)
+                byAlpha = bytes.data[colourAt + row * colourStride + x * 4u + 3] != 0;
 
     image->width = width;
     image->height = height;
@@ -217,8 +222,7 @@ bool DecodeIconImage(const ResourceBytes& bytes, IconImage* image) {
             std::uint32_t colour =
                 RowPixelColour(colourRow, x, header.bitCount, bytes.data + paletteAt, paletteEntries);
             std::uint32_t pixel;
-            if (byAlpha)
-                pixel = (static_cast<std::uint32_t>(colourRow[x * 4u + 3]) << 24) | colour;
+            if (byAlpha) pixel = (static_cast<std::uint32_t>(colourRow[x * 4u + 3]) << 24) | colour;
             // Where the mask is set over a colour Windows inverts the screen; here such pixels are see-through.
             else if (MaskBitSet(maskRow, x))
                 pixel = 0;
@@ -240,7 +244,8 @@ bool LoadIconImage(LPCSTR name, int wantedSize, IconImage* image, ResourceBytes 
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return false;
     }
-    std::size_t count = std::min<std::size_t>(ReadWordAt(group.data + 4), (group.size - kGroupHeaderBytes) / kEntryBytes);
+    std::size_t count =
+        std::min<std::size_t>(ReadWordAt(group.data + 4), (group.size - kGroupHeaderBytes) / kEntryBytes);
     struct Candidate {
         int sizeDifference;
         int bitCount;

@@ -37,19 +37,20 @@ bool Exists(const char* path) {
 }  // namespace
 
 // The one module there is: the program itself, at the address Windows loads programs.
-HMODULE GetModuleHandleA(LPCSTR moduleName) {
-    return moduleName ? nullptr : reinterpret_cast<HMODULE>(0x400000);
-}
+HMODULE GetModuleHandleA(LPCSTR moduleName) { return moduleName ? nullptr : reinterpret_cast<HMODULE>(0x400000); }
 
 // [quirk version-98] The platform says it is Windows 98 Second Edition, the family this program trusts, so it shows no
 // warning.
 BOOL GetVersionExA(OSVERSIONINFOA* version) {
     constexpr DWORD kExtendedSize = 156;  // OSVERSIONINFOEXA: its extra fields stay zero, as the 9x family leaves them
-    if (!version || (version->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA) && version->dwOSVersionInfoSize != kExtendedSize)) {
+    if (!version ||
+        (version->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA) && version->dwOSVersionInfoSize != kExtendedSize)) {
         lastError = ERROR_INSUFFICIENT_BUFFER;
         return FALSE;
     }
-    if (version->dwOSVersionInfoSize == kExtendedSize) std::memset(reinterpret_cast<char*>(version) + sizeof(OSVERSIONINFOA), 0, kExtendedSize - sizeof(OSVERSIONINFOA));
+    if (version->dwOSVersionInfoSize == kExtendedSize)
+        std::memset(reinterpret_cast<char*>(version) + sizeof(OSVERSIONINFOA), 0,
+                    kExtendedSize - sizeof(OSVERSIONINFOA));
     version->dwMajorVersion = 4;
     version->dwMinorVersion = 10;
     version->dwBuildNumber = 0x040A08AE;  // 4.10.2222: the family keeps major and minor in the high word

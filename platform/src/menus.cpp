@@ -466,8 +466,8 @@ void PressBarItem(int index) {
 void Mouse(const MSG& message) {
     WindowRecord* window = TrackedWindow();
     WindowRecord* target = TopLevelOf(WindowFromHandle(message.hwnd));
-    const bool down = message.message == WM_LBUTTONDOWN || message.message == WM_NCLBUTTONDOWN ||
-                      message.message == WM_RBUTTONDOWN;
+    const bool down =
+        message.message == WM_LBUTTONDOWN || message.message == WM_NCLBUTTONDOWN || message.message == WM_RBUTTONDOWN;
     if (target != window) {
         if (down) tracking.leaving = true;  // a click on another window closes the menu
         return;

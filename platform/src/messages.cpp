@@ -40,8 +40,8 @@ bool quitPosted;
 int quitCode;
 // [quirk thread-timer-ids] Timers without a window get ids counting down from here, as Wine gives them
 UINT_PTR nextThreadTimerId = 32767;
-BYTE keyState[256];            // as of the last input message taken: 0x80 down, 0x01 toggled
-bool keyDownAtDesktop[256];    // as the backend reported, ahead of the queue
+BYTE keyState[256];                 // as of the last input message taken: 0x80 down, 0x01 toggled
+bool keyDownAtDesktop[256];         // as the backend reported, ahead of the queue
 unsigned char typedCharacter[256];  // the character each key typed at its latest press
 POINT cursorOnScreen;
 DWORD messageTime;
@@ -76,9 +76,7 @@ bool InRange(UINT message, UINT first, UINT last) {
     return (first == 0 && last == 0) || (message >= first && message <= last);
 }
 
-bool ForWindow(HWND target, HWND filter) {
-    return !filter || target == filter || IsChild(filter, target);
-}
+bool ForWindow(HWND target, HWND filter) { return !filter || target == filter || IsChild(filter, target); }
 
 // The key or button a press or release message is about, or -1 for other input.
 int PressedKeyOf(UINT message, WPARAM wParam) {
@@ -174,7 +172,8 @@ void ConvertMouse(const BackendEvent& event) {
     cursorOnScreen = {framebufferOrigin.x + pixel.x, framebufferOrigin.y + pixel.y};
     if (event.kind == BACKEND_MOUSE_DOWN && !AcceptsInput(topLevel)) return;  // a disabled window ignores clicks
     if (event.kind == BACKEND_MOUSE_DOWN && pixel.y < topLevel->menuBarHeight && !GetCapture()) {
-        if (event.button == 1) QueueInput(topLevel->handle, WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM(cursorOnScreen.x, cursorOnScreen.y));
+        if (event.button == 1)
+            QueueInput(topLevel->handle, WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM(cursorOnScreen.x, cursorOnScreen.y));
         return;
     }
     HWND target = GetCapture() ? GetCapture() : WindowAtFramebufferPixel(topLevel, pixel);
@@ -275,7 +274,8 @@ bool TakeMessage(MSG* out, HWND window, UINT first, UINT last, bool remove) {
             if (!timer.ready || !ForWindow(timer.window, window)) continue;
             // [departure thread-timer-lparam] lParam holds the callback's address, as documented; Wine puts a handle
             // of its own there. DispatchMessageA calls the callback either way.
-            *out = {timer.window, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.procedure), MillisecondsNow(), cursorOnScreen};
+            *out = {timer.window,      WM_TIMER,      timer.id, reinterpret_cast<LPARAM>(timer.procedure),
+                    MillisecondsNow(), cursorOnScreen};
             if (remove) timer.ready = false;
             return true;
         }
@@ -343,7 +343,8 @@ BOOL TranslateMessage(const MSG* message) {
     } else {
         character = typedCharacter[key];
         // The desktop types nothing while Alt is held; the menu's mnemonics still need the letter.
-        if (!character && message->message == WM_SYSKEYDOWN && ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')))
+        if (!character && message->message == WM_SYSKEYDOWN &&
+            ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')))
             character = (key >= 'A' && key <= 'Z') ? key + ('a' - 'A') : key;
     }
     if (character) {

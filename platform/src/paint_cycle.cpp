@@ -66,7 +66,8 @@ void DrawNonClientArea(WindowRecord* window) {
     }
     // A child's frame lies in its parent's client area, and is cut by it.
     WindowRecord* parent = WindowFromHandle(window->parent);
-    HDC dc = OpenDeviceContext(parent->handle, &topLevel->pixels, ClientOriginInFramebuffer(parent), ClientClipInFramebuffer(parent));
+    HDC dc = OpenDeviceContext(parent->handle, &topLevel->pixels, ClientOriginInFramebuffer(parent),
+                               ClientClipInFramebuffer(parent));
     RECT frame = window->frame;
     if (window->exStyle & WS_EX_CLIENTEDGE) {
         FillEdgeRing(dc, frame, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
@@ -83,7 +84,8 @@ void PresentWindow(WindowRecord* window) {
     const Framebuffer* popup;
     POINT at;
     if (!MenuPopupOverlay(window->handle, &popup, &at)) {
-        BackendPresentSurface(window->surface, window->pixels.pixels.data(), window->pixels.width, window->pixels.height);
+        BackendPresentSurface(window->surface, window->pixels.pixels.data(), window->pixels.width,
+                              window->pixels.height);
         return;
     }
     // An open pop-up menu lies over the window on screen only: the window's own pixels stay as drawn.
@@ -92,7 +94,8 @@ void PresentWindow(WindowRecord* window) {
         for (int x = 0; x < popup->width; ++x) {
             const int sx = at.x + x, sy = at.y + y;
             if (sx < 0 || sy < 0 || sx >= window->pixels.width || sy >= window->pixels.height) continue;
-            shown[static_cast<std::size_t>(sy * window->pixels.width + sx)] = popup->pixels[static_cast<std::size_t>(y * popup->width + x)];
+            shown[static_cast<std::size_t>(sy * window->pixels.width + sx)] =
+                popup->pixels[static_cast<std::size_t>(y * popup->width + x)];
         }
     }
     BackendPresentSurface(window->surface, shown.data(), window->pixels.width, window->pixels.height);

@@ -42,7 +42,7 @@ bool ParseMenuTemplate(const ResourceBytes& bytes, std::vector<MenuTemplateItem>
 struct DialogTemplateItem {
     DWORD style;
     DWORD exStyle;
-    short x, y, cx, cy;  // dialog units
+    short x, y, cx, cy;     // dialog units
     int id;                 // -1 for IDC_STATIC in a DIALOGEX; a plain DIALOG keeps its 16-bit value
     std::string className;  // "Button", "Edit", "Static", ... (atoms 0x80 to 0x85 given their names)
     std::string text;       // empty when the title is a resource ordinal

@@ -42,8 +42,10 @@ bool ReadCueFile(const char* path, std::vector<std::uint8_t>& bytes, struct stat
             break;
         }
         // A file that grew past the cap since fstat is refused like one that was past it.
-        if (bytes.size() + static_cast<std::size_t>(got) > kLargestCueFile) ok = false;
-        else bytes.insert(bytes.end(), block, block + got);
+        if (bytes.size() + static_cast<std::size_t>(got) > kLargestCueFile)
+            ok = false;
+        else
+            bytes.insert(bytes.end(), block, block + got);
     }
     close(file);
     return ok;
@@ -92,9 +94,8 @@ void CacheCue(const char* name, const struct stat& status, int sound) {
     CachedCue* cue = FindCue(name);
     if (cue == nullptr && cachedCues.size() < kCachedCues) cue = &cachedCues.emplace_back();
     if (cue == nullptr) {
-        cue = &*std::min_element(cachedCues.begin(), cachedCues.end(), [](const CachedCue& a, const CachedCue& b) {
-            return a.lastUsed < b.lastUsed;
-        });
+        cue = &*std::min_element(cachedCues.begin(), cachedCues.end(),
+                                 [](const CachedCue& a, const CachedCue& b) { return a.lastUsed < b.lastUsed; });
     }
     if (!cue->name.empty() && cue->sound >= 0) BackendUnloadSound(cue->sound);
     *cue = {name, status.st_dev, status.st_ino, status.st_size, status.st_mtim, sound, ++cueUses};

@@ -7,8 +7,8 @@
 
 // Caps on one cue, far above any real one (ours last under a second): a file or sound beyond them plays the
 // default sound, so that a stray huge file can neither stall the game nor fill its memory.
-constexpr std::size_t kLargestCueFile = 32u << 20;                 // bytes of the file
-constexpr std::size_t kLongestCueSamples = 2u * 60u * 44100u * 2u; // two minutes of 44.1 kHz stereo
+constexpr std::size_t kLargestCueFile = 32u << 20;                  // bytes of the file
+constexpr std::size_t kLongestCueSamples = 2u * 60u * 44100u * 2u;  // two minutes of 44.1 kHz stereo
 // How many files' sounds stay loaded: the game's four cues and room to spare.
 constexpr std::size_t kCachedCues = 8;
 

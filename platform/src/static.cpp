@@ -13,9 +13,7 @@ struct StaticState {
 
 std::map<HWND, StaticState> statics;
 
-bool IsIconStatic(HWND control) {
-    return (GetWindowLongA(control, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
-}
+bool IsIconStatic(HWND control) { return (GetWindowLongA(control, GWL_STYLE) & SS_TYPEMASK) == SS_ICON; }
 
 // An icon static's title names the icon: a resource ordinal, or "#n", or a resource name.
 HICON IconOfTitle(const CREATESTRUCTA* create) {

@@ -4,11 +4,11 @@
 #include <windows.h>
 
 // Frame sizes of the classic look, fixed here as the desktop's metrics.
-constexpr int kCaptionHeight = 19;   // SM_CYCAPTION, its bottom line included
-constexpr int kMenuBarHeight = 19;   // one line of menu bar
-constexpr int kDialogFrameWidth = 3; // SM_CXDLGFRAME
-constexpr int kSizingFrameWidth = 4; // SM_CXFRAME
-constexpr int kEdgeWidth = 2;        // SM_CXEDGE
+constexpr int kCaptionHeight = 19;    // SM_CYCAPTION, its bottom line included
+constexpr int kMenuBarHeight = 19;    // one line of menu bar
+constexpr int kDialogFrameWidth = 3;  // SM_CXDLGFRAME
+constexpr int kSizingFrameWidth = 4;  // SM_CXFRAME
+constexpr int kEdgeWidth = 2;         // SM_CXEDGE
 // SM_CXICON and SM_CYICON: LoadIconA gives, and DrawIcon draws, icons of this size.
 constexpr int kIconSize = 32;
 

@@ -11,13 +11,13 @@ enum TextFace {
 };
 
 struct FaceMetrics {
-    int height;            // tmHeight: ascent plus descent
+    int height;  // tmHeight: ascent plus descent
     int ascent;
     int descent;
-    int internalLeading;   // the part of the height above the em square
-    int averageWidth;      // tmAveCharWidth
+    int internalLeading;  // the part of the height above the em square
+    int averageWidth;     // tmAveCharWidth
     int maxWidth;
-    int weight;            // 400 normal, 700 bold
+    int weight;  // 400 normal, 700 bold
 };
 
 // Loads the faces' files; false, after saying which package is missing on stderr, when one cannot be read.

@@ -38,7 +38,7 @@ struct WindowRecord {
     std::vector<HWND> children;  // in creation order, which is the dialog manager's tab order
     RECT update;                 // client coordinates; empty when nothing needs painting
     bool eraseOnPaint;
-    bool nonClientChanged;       // borders or menu bar to be drawn again
+    bool nonClientChanged;  // borders or menu bar to be drawn again
     LONG_PTR userData;
     std::vector<unsigned char> extraBytes;
     bool destroying;

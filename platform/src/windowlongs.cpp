@@ -99,7 +99,9 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
 }
 
 LONG GetWindowLongA(HWND window, int index) { return static_cast<LONG>(GetWindowLongPtrA(window, index)); }
-LONG SetWindowLongA(HWND window, int index, LONG value) { return static_cast<LONG>(SetWindowLongPtrA(window, index, value)); }
+LONG SetWindowLongA(HWND window, int index, LONG value) {
+    return static_cast<LONG>(SetWindowLongPtrA(window, index, value));
+}
 
 ULONG_PTR GetClassLongPtrA(HWND window, int index) {
     WindowRecord* record = WindowFromHandle(window);

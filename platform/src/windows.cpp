@@ -23,7 +23,8 @@ std::uintptr_t nextWindowHandle = 0x10010;
 bool SameName(const std::string& a, const char* b) {
     if (a.size() != std::strlen(b)) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -59,11 +60,8 @@ void ShowDesktopIcon(WindowRecord* window) {
 SurfaceFrame DesktopFrameOf(const WindowRecord* window) {
     const WindowRecord* owner = WindowFromHandle(window->owner);
     const bool systemMenu = (window->style & WS_SYSMENU) != 0;
-    return {owner ? owner->surface : -1,
-            owner != nullptr || (window->exStyle & WS_EX_DLGMODALFRAME) != 0,
-            systemMenu,
-            systemMenu && (window->style & WS_MINIMIZEBOX) != 0,
-            systemMenu && (window->style & WS_MAXIMIZEBOX) != 0};
+    return {owner ? owner->surface : -1, owner != nullptr || (window->exStyle & WS_EX_DLGMODALFRAME) != 0, systemMenu,
+            systemMenu && (window->style & WS_MINIMIZEBOX) != 0, systemMenu && (window->style & WS_MAXIMIZEBOX) != 0};
 }
 
 // The desktop's surface for a top-level window, or -1 when the desktop makes none, a call the layer cannot do.
@@ -98,9 +96,7 @@ WindowRecord* WindowFromHandle(HWND window) {
     return found == windows.end() ? nullptr : &found->second;
 }
 
-bool IsTopLevel(const WindowRecord* window) {
-    return (window->style & WS_CHILD) == 0;
-}
+bool IsTopLevel(const WindowRecord* window) { return (window->style & WS_CHILD) == 0; }
 
 WindowRecord* TopLevelOf(WindowRecord* window) {
     while (window && !IsTopLevel(window)) window = WindowFromHandle(window->parent);
@@ -224,12 +220,13 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         ShowDesktopIcon(&record);
     }
 
-    CREATESTRUCTA create = {parameter, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
+    CREATESTRUCTA create = {parameter,  instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
                             windowName, className, exStyle};
     const LPARAM createParameter = reinterpret_cast<LPARAM>(&create);
     // [departure window-messages] A window is sent what a program of this kind handles: no non-client, icon,
     // palette, application-activation or input-method messages.
-    if (!SendMessageA(handle, WM_NCCREATE, 0, createParameter) || SendMessageA(handle, WM_CREATE, 0, createParameter) == -1) {
+    if (!SendMessageA(handle, WM_NCCREATE, 0, createParameter) ||
+        SendMessageA(handle, WM_CREATE, 0, createParameter) == -1) {
         DestroyWindow(handle);
         return nullptr;
     }
@@ -400,7 +397,8 @@ int GetWindowTextA(HWND window, LPSTR text, int size) {
     if (!text || size <= 0) return 0;
     text[0] = '\0';
     if (!IsWindow(window)) return 0;
-    return static_cast<int>(SendMessageA(window, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(text)));
+    return static_cast<int>(
+        SendMessageA(window, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(text)));
 }
 
 int GetWindowTextLengthA(HWND window) {

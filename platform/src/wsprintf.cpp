@@ -49,8 +49,7 @@ const char* ReadConversion(const char* format, Conversion* conversion) {
     while (*format >= '0' && *format <= '9') conversion->width = conversion->width * 10 + (*format++ - '0');
     if (*format == '.') {
         ++format;
-        while (*format >= '0' && *format <= '9')
-            conversion->precision = conversion->precision * 10 + (*format++ - '0');
+        while (*format >= '0' && *format <= '9') conversion->precision = conversion->precision * 10 + (*format++ - '0');
     }
     if (*format == 'I' && format[1] == '6' && format[2] == '4') {
         conversion->wide = true;

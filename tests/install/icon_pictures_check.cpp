@@ -89,8 +89,8 @@ bool CheckPicture(const IconImage& icon, int size, const char* path) {
                                                   : got[0] == expected.red && got[1] == expected.green &&
                                                         got[2] == expected.blue && got[3] == 255;
             if (!same) {
-                std::printf("%s: pixel (%d, %d): expected rgba(%d, %d, %d, %d), got rgba(%d, %d, %d, %d)\n", path, x,
-                            y, expected.red, expected.green, expected.blue, expected.alpha, got[0], got[1], got[2],
+                std::printf("%s: pixel (%d, %d): expected rgba(%d, %d, %d, %d), got rgba(%d, %d, %d, %d)\n", path, x, y,
+                            expected.red, expected.green, expected.blue, expected.alpha, got[0], got[1], got[2],
                             got[3]);
                 return false;
             }
@@ -103,8 +103,9 @@ bool CheckPicture(const IconImage& icon, int size, const char* path) {
 
 int main(int argc, char** argv) {
     if (argc < 4 || argc % 2 != 0) {
-        std::fprintf(stderr, "usage: icon_pictures_check <gravola.ico> <size> <picture.png> "
-                             "[<size> <picture.png>]...\n");
+        std::fprintf(stderr,
+                     "usage: icon_pictures_check <gravola.ico> <size> <picture.png> "
+                     "[<size> <picture.png>]...\n");
         return 2;
     }
     IconImage icon;

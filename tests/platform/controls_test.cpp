@@ -80,9 +80,10 @@ protected:
     }
 
     HWND Make(const char* className, const char* text, DWORD style, const RECT& at, DWORD exStyle = 0) {
-        HWND control = CreateWindowExA(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, at.left, at.top,
-                                       at.right - at.left, at.bottom - at.top, parent,
-                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kId)), GetModuleHandleA(nullptr), nullptr);
+        HWND control =
+            CreateWindowExA(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, at.left, at.top,
+                            at.right - at.left, at.bottom - at.top, parent,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kId)), GetModuleHandleA(nullptr), nullptr);
         EXPECT_NE(nullptr, control) << className;
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(StockFontOfFace(FACE_MS_SANS_SERIF)), FALSE);
         return control;
@@ -90,7 +91,9 @@ protected:
     HWND MakeNameBox(DWORD style = 0, const char* text = "Anonymous") {
         return Make("Edit", text, WS_TABSTOP | ES_LEFT | style, kNameBox, WS_EX_CLIENTEDGE);
     }
-    HWND MakeOk(DWORD style = 0) { return Make("Button", "OK", WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | style, kOkButton); }
+    HWND MakeOk(DWORD style = 0) {
+        return Make("Button", "OK", WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | style, kOkButton);
+    }
 
     // Hands everything queued to the windows, as a message loop does, paints included.
     static void Pump() {
@@ -161,7 +164,8 @@ protected:
     }
 
     int CommandsWithCode(WORD code) const {
-        return static_cast<int>(std::count_if(commands.begin(), commands.end(), [code](const Command& c) { return c.code == code; }));
+        return static_cast<int>(
+            std::count_if(commands.begin(), commands.end(), [code](const Command& c) { return c.code == code; }));
     }
 };
 
@@ -270,7 +274,8 @@ TEST_F(ControlsTest, BmSetStyleSwitchesTheDefaultFrameAndDialogCode) {
     EXPECT_EQ(0x2020, SendMessageA(button, WM_GETDLGCODE, 0, 0));
     SendMessageA(button, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
     EXPECT_EQ(0x2010, SendMessageA(button, WM_GETDLGCODE, 0, 0));
-    EXPECT_EQ(static_cast<LONG>(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_CENTER | BS_DEFPUSHBUTTON), GetWindowLongA(button, GWL_STYLE))
+    EXPECT_EQ(static_cast<LONG>(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_CENTER | BS_DEFPUSHBUTTON),
+              GetWindowLongA(button, GWL_STYLE))
         << "only the type changes";
     EXPECT_EQ(GetSysColor(COLOR_WINDOWFRAME), PixelOf(button, 0, 0)) << "the default button's frame";
     SendMessageA(button, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
@@ -313,7 +318,8 @@ TEST_F(ControlsTest, ButtonIsDrawnInTheClassicLook) {
         if (c.focused) SetFocus(button);
         SendMessageA(button, BM_SETSTATE, c.pushed, 0);
         for (const Pixel& pixel : c.pixels) {
-            const COLORREF expected = pixel.colourIndex < 0 ? (GetSysColor(COLOR_BTNFACE) ^ 0xFFFFFF) : GetSysColor(pixel.colourIndex);
+            const COLORREF expected =
+                pixel.colourIndex < 0 ? (GetSysColor(COLOR_BTNFACE) ^ 0xFFFFFF) : GetSysColor(pixel.colourIndex);
             EXPECT_EQ(expected, PixelOf(button, pixel.x, pixel.y)) << c.what << " at " << pixel.x << "," << pixel.y;
         }
         DestroyWindow(button);
@@ -475,7 +481,8 @@ TEST_F(ControlsTest, IconStaticLoadsItsIconFromTheTitleAndAnswersStmMessages) {
     }
     HWND icon = Make("Static", MAKEINTRESOURCEA(IDI_APP), SS_ICON, {324, 8, 356, 40});
     HICON plain = LoadIconA(nullptr, IDI_APPLICATION);
-    EXPECT_EQ(reinterpret_cast<LRESULT>(programIcon), SendMessageA(icon, STM_SETICON, reinterpret_cast<WPARAM>(plain), 0));
+    EXPECT_EQ(reinterpret_cast<LRESULT>(programIcon),
+              SendMessageA(icon, STM_SETICON, reinterpret_cast<WPARAM>(plain), 0));
     EXPECT_EQ(reinterpret_cast<LRESULT>(plain), SendMessageA(icon, STM_GETICON, 0, 0));
 }
 
@@ -529,7 +536,8 @@ TEST_F(ControlsTest, NameBoxTakesTypedCharactersOnlyWhileTheyFit) {
     for (const FitCase& c : cases) {
         HWND edit = MakeNameBox(0, "");
         for (int typed = 0; typed < 200; ++typed) SendMessageA(edit, WM_CHAR, c.character, 0);
-        EXPECT_EQ(std::string(static_cast<std::size_t>(c.accepted), static_cast<char>(c.character)), TextOf(edit)) << c.character;
+        EXPECT_EQ(std::string(static_cast<std::size_t>(c.accepted), static_cast<char>(c.character)), TextOf(edit))
+            << c.character;
         EXPECT_EQ(c.accepted, CommandsWithCode(EN_CHANGE)) << c.character << ": one EN_CHANGE a character";
         EXPECT_EQ(200 - c.accepted, CommandsWithCode(EN_MAXTEXT)) << c.character << ": each refusal says so";
         DestroyWindow(edit);
@@ -633,7 +641,8 @@ TEST_F(ControlsTest, TypedKeysReachTheFocusedBoxThroughTheQueue) {
     HWND edit = MakeNameBox();
     SetFocus(edit);
     SendMessageA(edit, EM_SETSEL, 0, -1);
-    for (char character : std::string("Zed Two")) PressKey(static_cast<unsigned char>(std::toupper(character)), static_cast<unsigned char>(character));
+    for (char character : std::string("Zed Two"))
+        PressKey(static_cast<unsigned char>(std::toupper(character)), static_cast<unsigned char>(character));
     EXPECT_EQ("Zed Two", TextOf(edit));
 }
 
@@ -775,9 +784,15 @@ TEST_F(ControlsTest, EditTellsTheDesktopWhereTypingGoesWhileItHasTheKeyboard) {
         {"the box takes it back", [](HWND e, HWND, HWND) { SetFocus(e); }, inNameBox},
         {"the box turns read-only", [](HWND e, HWND, HWND) { SendMessageA(e, EM_SETREADONLY, TRUE, 0); }, "none"},
         {"and back", [](HWND e, HWND, HWND) { SendMessageA(e, EM_SETREADONLY, FALSE, 0); }, inNameBox},
-        {"the box moves", [](HWND e, HWND, HWND) { MoveWindow(e, 16, 3, 100, 18, TRUE); }, surface + " at 18,5 size 96x14"},
+        {"the box moves", [](HWND e, HWND, HWND) { MoveWindow(e, 16, 3, 100, 18, TRUE); },
+         surface + " at 18,5 size 96x14"},
         {"a read-only box takes the focus", [](HWND, HWND, HWND r) { SetFocus(r); }, "none"},
-        {"the box takes it and goes", [](HWND e, HWND, HWND) { SetFocus(e); DestroyWindow(e); }, "none"},
+        {"the box takes it and goes",
+         [](HWND e, HWND, HWND) {
+             SetFocus(e);
+             DestroyWindow(e);
+         },
+         "none"},
     };
     for (const Step& step : steps) {
         step.act(edit, button, readOnly);
@@ -840,7 +855,8 @@ TEST_F(ControlsTest, ControlsKeepTheirFontAndLeakNoDrawingObjects) {
     HWND button = MakeOk();
     HWND label = Make("Static", "name", SS_LEFT, {3, 30, 100, 44});
     HFONT font = StockFontOfFace(FACE_MS_SANS_SERIF);
-    for (HWND control : {edit, button, label}) EXPECT_EQ(reinterpret_cast<LRESULT>(font), SendMessageA(control, WM_GETFONT, 0, 0));
+    for (HWND control : {edit, button, label})
+        EXPECT_EQ(reinterpret_cast<LRESULT>(font), SendMessageA(control, WM_GETFONT, 0, 0));
     HWND unset = CreateWindowExA(0, "Static", "x", WS_CHILD, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr);
     EXPECT_EQ(0, SendMessageA(unset, WM_GETFONT, 0, 0)) << "the system font until one is given";
 

@@ -42,8 +42,8 @@ struct DialogPlace {
     const char* caption;
     SIZE window;
     SIZE client;
-    bool centred;        // on the work area; else the client origin lies at the owner's client origin
-    POINT centredAt;     // the window's top-left when centred
+    bool centred;                        // on the work area; else the client origin lies at the owner's client origin
+    POINT centredAt;                     // the window's top-left when centred
     std::vector<ControlPlace> controls;  // in template order, labels (-1) included
 };
 
@@ -67,7 +67,8 @@ TEST(DialogLayoutTest, EachDialogAndControlHasTheSizeAndPlaceItHasUnderWine) {
     POINT ownerOrigin = {0, 0};
     ClientToScreen(owner, &ownerOrigin);
     for (const DialogPlace& place : kWinePlaces) {
-        HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(place.templateId), owner, AcceptingProc, 0);
+        HWND dialog =
+            CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(place.templateId), owner, AcceptingProc, 0);
         ASSERT_NE(nullptr, dialog) << place.caption;
         RECT window, client;
         GetWindowRect(dialog, &window);
@@ -168,8 +169,10 @@ TEST(DialogManagerTest, KeysMoveTheFocusAndPressTheButtonsAsUnderWine) {
     HWND owner = MakeOwner();
     for (const KeyCase& c : cases) {
         commands.clear();
-        HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_NAME), owner, RecordingNameProc, 0);
-        if (c.startOnEdit) SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_NAME_EDIT)), TRUE);
+        HWND dialog =
+            CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_NAME), owner, RecordingNameProc, 0);
+        if (c.startOnEdit)
+            SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_NAME_EDIT)), TRUE);
         BackendEvent event = {};
         event.kind = BACKEND_KEY_DOWN;
         if (c.modifier) {
@@ -198,13 +201,15 @@ TEST(DialogManagerTest, KeysMoveTheFocusAndPressTheButtonsAsUnderWine) {
         if (c.command) {
             ASSERT_EQ(1u, commands.size()) << c.what;
             EXPECT_EQ(c.command, commands[0].wParam) << c.what;
-            EXPECT_EQ(c.commandFromButton ? reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)) : 0, commands[0].lParam) << c.what;
+            EXPECT_EQ(c.commandFromButton ? reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)) : 0, commands[0].lParam)
+                << c.what;
         } else {
             EXPECT_TRUE(commands.empty()) << c.what;
         }
         if (c.focusAfter == IDC_NAME_EDIT && !c.startOnEdit) {
             DWORD start = 99, end = 99;
-            SendDlgItemMessageA(dialog, IDC_NAME_EDIT, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+            SendDlgItemMessageA(dialog, IDC_NAME_EDIT, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                                reinterpret_cast<LPARAM>(&end));
             EXPECT_EQ(0u, start) << c.what << ": the whole text is selected";
             EXPECT_EQ(9u, end) << c.what;
         }
@@ -249,7 +254,8 @@ TEST(DialogDesktopTest, AModalDialogBelongsToItsOwnerAndGivesItTheKeyboardBackWh
         << "a system menu with a minimise box and no maximise box";
     EXPECT_EQ(ownerId, HeadlessActiveSurface());
 
-    EXPECT_EQ(IDOK, DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_HISCORES), owner, EndingOnOkProc, 0));
+    EXPECT_EQ(IDOK,
+              DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_HISCORES), owner, EndingOnOkProc, 0));
     EXPECT_FALSE(duringDialog.ownerEnabled) << "the owner waits for its dialog";
     EXPECT_TRUE(duringDialog.dialogFrame.dialog);
     EXPECT_EQ(ownerId, duringDialog.dialogFrame.owner);

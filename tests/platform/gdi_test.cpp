@@ -35,8 +35,8 @@ TEST_F(GdiTest, RectangleOutlinesWithThePenOnItsEdgeAndFillsWithTheBrushInside) 
         int x, y;
         COLORREF expected;
     };
-    const PixelCase cases[] = {{0, 0, 0x000000},   {14, 0, 0x000000},  {0, 14, 0x000000}, {14, 14, 0x000000},
-                               {1, 1, 0x0000FF},   {13, 13, 0x0000FF}, {15, 7, 0xFFFFFF}, {7, 15, 0xFFFFFF}};
+    const PixelCase cases[] = {{0, 0, 0x000000}, {14, 0, 0x000000},  {0, 14, 0x000000}, {14, 14, 0x000000},
+                               {1, 1, 0x0000FF}, {13, 13, 0x0000FF}, {15, 7, 0xFFFFFF}, {7, 15, 0xFFFFFF}};
     for (const PixelCase& c : cases)
         EXPECT_EQ(c.expected, GetPixel(dc, c.x, c.y)) << "at (" << c.x << ", " << c.y << ")";
 }

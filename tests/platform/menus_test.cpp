@@ -159,8 +159,7 @@ protected:
         if (record.otherWindow) DestroyWindow(record.otherWindow);
         DestroyWindow(testWindow);
         MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {}
     }
 
     // Queues the input 100 ms apart from 100 ms on, then runs the program's message loop until the stop timer,

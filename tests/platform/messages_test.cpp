@@ -42,8 +42,7 @@ protected:
     void TearDown() override {
         DestroyWindow(window);
         MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {}
     }
     // Takes one message as the program's loop does and hands it on.
     static MSG Next() {
@@ -106,8 +105,7 @@ TEST_F(MessagesTest, SettingATimerAgainReplacesItsPeriodAndKillingAnUnknownOneFa
     EXPECT_EQ(7u, SetTimer(window, 7, 1000, nullptr));
     EXPECT_EQ(7u, SetTimer(window, 7, 1, nullptr));
     const std::uint64_t start = BackendNow();
-    while (Next().message != WM_TIMER) {
-    }
+    while (Next().message != WM_TIMER) {}
     EXPECT_LE(BackendNow() - start, kTick) << "the second period counts";
     EXPECT_TRUE(KillTimer(window, 7));
     EXPECT_FALSE(KillTimer(window, 7));
@@ -170,8 +168,11 @@ TEST_F(MessagesTest, KeysArriveAsKeyMessagesAndTranslateIntoCharacters) {
         WPARAM wParam;
         bool previousState;  // bit 30 of lParam
     };
-    const Expected expected[] = {{WM_KEYDOWN, 'A', false}, {WM_CHAR, 'a', false}, {WM_KEYUP, 'A', true},
-                                 {WM_KEYDOWN, VK_DOWN, false}, {WM_KEYDOWN, VK_DOWN, true}};
+    const Expected expected[] = {{WM_KEYDOWN, 'A', false},
+                                 {WM_CHAR, 'a', false},
+                                 {WM_KEYUP, 'A', true},
+                                 {WM_KEYDOWN, VK_DOWN, false},
+                                 {WM_KEYDOWN, VK_DOWN, true}};
     for (const Expected& e : expected) {
         MSG message;
         GetMessageA(&message, nullptr, 0, 0);

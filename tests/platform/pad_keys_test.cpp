@@ -101,15 +101,18 @@ TEST(PadKeys, PressesTheKeysAKeyboardPlayerWouldPressInThatPlace) {
         {"south is Enter in a menu or dialog", {Press("S", kMenu), Press("", kMenu)}, "+Enter -Enter"},
         {"east is Escape in a menu or dialog", {Press("E", kMenu), Press("", kMenu)}, "+Escape -Escape"},
         {"a button lets go of the key it pressed, wherever the keyboard went meanwhile",
-         {Press("S", kGame), Press("", kMenu)}, "+Up -Up"},
+         {Press("S", kGame), Press("", kMenu)},
+         "+Up -Up"},
         {"Start is F10, down and up with the button", {Press("T"), Press(""), Press("T", kMenu)}, "+F10 -F10 +F10"},
         {"Back is Alt+P, the Pause command's mnemonic, whole at the press",
-         {Press("B"), Press("B"), Press(""), Press("B", kMenu)}, "+Alt +P -P -Alt +Alt +P -P -Alt"},
+         {Press("B"), Press("B"), Press(""), Press("B", kMenu)},
+         "+Alt +P -P -Alt +Alt +P -P -Alt"},
         {"the D-pad holds the arrows", {Press("d"), Press("dl"), Press("l"), Press("")}, "+Down +Left -Down -Left"},
         {"the D-pad is the arrows in a menu as well", {Press("u", kMenu), Press("ud", kMenu)}, "+Up +Down"},
         {"rolling from one arrow to the next lets the first go first", {Press("l"), Press("r")}, "+Left -Left +Right"},
         {"south and the D-pad's up both down: Up goes up once the last lets go",
-         {Press("u"), Press("uS"), Press("S"), Press("")}, "+Up +Up* -Up"},
+         {Press("u"), Press("uS"), Press("S"), Press("")},
+         "+Up +Up* -Up"},
     };
     for (const PadCase& c : cases) EXPECT_EQ(c.expected, KeysFrom(c.steps)) << c.name;
 }
@@ -120,15 +123,19 @@ TEST(PadKeys, TheStickHasADeadZoneAndHoldsItsArrowUntilWellBackInside) {
         {"short of the press line sends nothing", {Stick(kPadStickPress - 1, 0)}, ""},
         {"past the press line holds the arrow", {Stick(kPadStickPress, 0)}, "+Right"},
         {"between the lines the arrow stays held",
-         {Stick(-20000, 0), Stick(-kPadStickPress + 1, 0), Stick(-kPadStickRelease, 0)}, "+Left"},
-        {"within the release line the arrow goes up", {Stick(-20000, 0), Stick(-kPadStickRelease + 1, 0)},
+         {Stick(-20000, 0), Stick(-kPadStickPress + 1, 0), Stick(-kPadStickRelease, 0)},
+         "+Left"},
+        {"within the release line the arrow goes up",
+         {Stick(-20000, 0), Stick(-kPadStickRelease + 1, 0)},
          "+Left -Left"},
-        {"Down held drops fast and letting go stops it", {Stick(0, 30000), Stick(0, 32767), Stick(0, 0)},
+        {"Down held drops fast and letting go stops it",
+         {Stick(0, 30000), Stick(0, 32767), Stick(0, 0)},
          "+Down -Down"},
         {"up on the stick turns", {Stick(0, -32768), Stick(0, 0)}, "+Up -Up"},
         {"a diagonal holds both arrows", {Stick(-25000, 25000), Stick(0, 0)}, "+Left +Down -Left -Down"},
         {"stick and D-pad on one arrow: it goes up when both let go",
-         {Stick(-30000, 0, "l"), Stick(0, 0, "l"), Stick(0, 0)}, "+Left -Left"},
+         {Stick(-30000, 0, "l"), Stick(0, 0, "l"), Stick(0, 0)},
+         "+Left -Left"},
     };
     for (const PadCase& c : cases) EXPECT_EQ(c.expected, KeysFrom(c.steps)) << c.name;
 }
@@ -142,14 +149,15 @@ TEST(PadKeys, LeftAndRightHeldRepeatAsTheKeyboardDoes) {
          "+Left +Left* +Left*"},
         {"the stick's arrow repeats too", {Stick(32767, 0), RepeatAt(delay)}, "+Right +Right*"},
         {"released, it repeats no more", {Press("r"), Press(""), RepeatAt(delay)}, "+Right -Right"},
-        {"the last arrow pressed is the one that repeats", {Press("l"), Press("lr", kGame, 100), RepeatAt(delay),
-                                                            RepeatAt(delay + 100)},
+        {"the last arrow pressed is the one that repeats",
+         {Press("l"), Press("lr", kGame, 100), RepeatAt(delay), RepeatAt(delay + 100)},
          "+Left +Right +Right*"},
-        {"a late look gets one repeat, not the run it missed", {Press("l"), RepeatAt(5000), RepeatAt(5000)},
+        {"a late look gets one repeat, not the run it missed",
+         {Press("l"), RepeatAt(5000), RepeatAt(5000)},
          "+Left +Left*"},
-        {"Up and Down do not repeat: soft drop is held, not pressed again", {Press("ud"), RepeatAt(5000)},
-         "+Up +Down"},
-        {"a face button does not stop the shift repeating", {Press("l"), Press("lS", kGame, 100), RepeatAt(delay)},
+        {"Up and Down do not repeat: soft drop is held, not pressed again", {Press("ud"), RepeatAt(5000)}, "+Up +Down"},
+        {"a face button does not stop the shift repeating",
+         {Press("l"), Press("lS", kGame, 100), RepeatAt(delay)},
          "+Left +Up +Left*"},
     };
     for (const PadCase& c : cases) EXPECT_EQ(c.expected, KeysFrom(c.steps)) << c.name;
@@ -158,10 +166,12 @@ TEST(PadKeys, LeftAndRightHeldRepeatAsTheKeyboardDoes) {
 TEST(PadKeys, PullingThePadOutReleasesEverythingItHeld) {
     const PadCase cases[] = {
         {"held arrows, stick and buttons all go up, and no repeat follows",
-         {Stick(30000, 0, "dS"), Unplug(), RepeatAt(5000)}, "+Right +Down +Up -Right -Down -Up"},
+         {Stick(30000, 0, "dS"), Unplug(), RepeatAt(5000)},
+         "+Right +Down +Up -Right -Down -Up"},
         {"F10 held goes up", {Press("T"), Unplug()}, "+F10 -F10"},
         {"a pad pulled with nothing held sends nothing", {Press("B"), Unplug()}, "+Alt +P -P -Alt"},
-        {"plugged in again, the stick starts from rest", {Stick(-20000, 0), Unplug(), Stick(-kPadStickPress + 1, 0)},
+        {"plugged in again, the stick starts from rest",
+         {Stick(-20000, 0), Unplug(), Stick(-kPadStickPress + 1, 0)},
          "+Left -Left"},
     };
     for (const PadCase& c : cases) EXPECT_EQ(c.expected, KeysFrom(c.steps)) << c.name;

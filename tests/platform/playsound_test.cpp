@@ -1,7 +1,7 @@
 // PlaySoundA on the headless backend: which samples, rate and channels reach the backend for each kind of WAV file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <mmsystem.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <windows.h>
@@ -122,7 +122,11 @@ struct PlayedCase {
 TEST_F(SoundTest, PlaysEachPcmLayoutWithItsOwnSamplesRateAndChannels) {
     const Bytes kMono16 = {0x01, 0x00, 0xFF, 0x7F, 0x00, 0x80, 0xFF, 0xFF};
     const PlayedCase kCases[] = {
-        {"16-bit mono at 22050 Hz", Riff({Fmt(1, 1, 22050, 16), Chunk("data", kMono16)}), {1, 32767, -32768, -1}, 22050, 1},
+        {"16-bit mono at 22050 Hz",
+         Riff({Fmt(1, 1, 22050, 16), Chunk("data", kMono16)}),
+         {1, 32767, -32768, -1},
+         22050,
+         1},
         {"8-bit mono at 11025 Hz, unsigned around 128",
          Riff({Fmt(1, 1, 11025, 8), Chunk("data", {0x00, 0x80, 0xFF, 0x7F})}),
          {-32768, 0, 32512, -256},
@@ -140,11 +144,12 @@ TEST_F(SoundTest, PlaysEachPcmLayoutWithItsOwnSamplesRateAndChannels) {
          48000,
          2},
         {"a format chunk of 18 bytes with an empty extension",
-         Riff({Chunk("fmt ", [] {
-                   Bytes body = FormatBody(1, 1, 22050, 16);
-                   Append(body, U16(0));
-                   return body;
-               }()),
+         Riff({Chunk("fmt ",
+                     [] {
+                         Bytes body = FormatBody(1, 1, 22050, 16);
+                         Append(body, U16(0));
+                         return body;
+                     }()),
                Chunk("data", {0x02, 0x00})}),
          {2},
          22050,

@@ -20,11 +20,11 @@
 
 #include "backend.h"
 #include "private_xvfb.h"
-#include "shared/codepage_1252.h"
 #include "sdl/sdl_keymap.h"
 #include "sdl/sdl_scale.h"
 #include "sdl/sdl_sound.h"
 #include "sdl/sdl_test_input.h"
+#include "shared/codepage_1252.h"
 
 // Xlib's macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
@@ -147,7 +147,8 @@ TEST(Windows1252Conversion, TakesEveryByteToUtf8AndBack) {
     const Case cases[] = {
         {"ASCII", "Anonymous 12", "Anonymous 12"},
         {"Latin-1 letters", "Caf\xE9 \xC4\xFF", "Caf\xC3\xA9 \xC3\x84\xC3\xBF"},
-        {"euro, dash and quotes of the 0x80 block", "\x80\x96\x93\x94", "\xE2\x82\xAC\xE2\x80\x93\xE2\x80\x9C\xE2\x80\x9D"},
+        {"euro, dash and quotes of the 0x80 block", "\x80\x96\x93\x94",
+         "\xE2\x82\xAC\xE2\x80\x93\xE2\x80\x9C\xE2\x80\x9D"},
         {"last of the 0x80 block", "\x9F", "\xC5\xB8"},
         {"undefined byte keeps its C1 control", "\x81\x9D", "\xC2\x81\xC2\x9D"},
         {"no-break space", "\xA0", "\xC2\xA0"},
@@ -195,7 +196,7 @@ TEST(SdlScale, IsTheLargestWholeFactorKeepingTheMainWindowInTwoThirdsOfTheScreen
     };
     const Case cases[] = {
         {1080, 450, 1}, {1024, 200, 3}, {1440, 480, 2}, {2160, 480, 3},
-        {2160, 450, 3}, {2159, 480, 2}, {768, 600, 1}, {600, 0, 1},
+        {2160, 450, 3}, {2159, 480, 2}, {768, 600, 1},  {600, 0, 1},
     };
     for (const Case& test : cases) {
         EXPECT_EQ(ScaleForScreen(test.usableHeight, test.windowHeight), test.scale)
@@ -229,19 +230,22 @@ TEST(SdlScale, CopiesEachFramePixelAsASquareIntoWhatTheTargetHolds) {
     // clang-format on
     std::vector<std::uint32_t> frame;
     for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) frame.push_back(0x10000u * static_cast<std::uint32_t>(y + 1) + static_cast<std::uint32_t>(x + 1));
+        for (int x = 0; x < kWidth; ++x)
+            frame.push_back(0x10000u * static_cast<std::uint32_t>(y + 1) + static_cast<std::uint32_t>(x + 1));
     constexpr std::uint32_t kUntouched = 0xDEADBEEF;
     for (const Case& test : cases) {
         // Rows wider than the picture, as a window surface's pitch may be, and a row below it.
         const int pitchPixels = kWidth * test.scale + 3;
-        std::vector<std::uint32_t> target(static_cast<std::size_t>(pitchPixels * (kHeight * test.scale + 1)), kUntouched);
+        std::vector<std::uint32_t> target(static_cast<std::size_t>(pitchPixels * (kHeight * test.scale + 1)),
+                                          kUntouched);
         ScaleFrameInto(frame.data(), kWidth, test.scale, target.data(), pitchPixels * 4, test.columns, test.rows);
         int wrong = 0;
         for (int row = 0; row <= kHeight * test.scale; ++row) {
             for (int column = 0; column < pitchPixels; ++column) {
                 const bool drawn = row < test.rows && column < test.columns;
                 const std::uint32_t expected =
-                    drawn ? frame[static_cast<std::size_t>(row / test.scale * kWidth + column / test.scale)] : kUntouched;
+                    drawn ? frame[static_cast<std::size_t>(row / test.scale * kWidth + column / test.scale)]
+                          : kUntouched;
                 const std::uint32_t got = target[static_cast<std::size_t>(row * pitchPixels + column)];
                 if (got != expected && wrong++ < 3) {
                     ADD_FAILURE() << test.name << ": pixel " << column << "," << row << ": expected " << std::hex
@@ -255,7 +259,9 @@ TEST(SdlScale, CopiesEachFramePixelAsASquareIntoWhatTheTargetHolds) {
 
 // ---- Sound conversion ----
 
-std::vector<std::int16_t> Constant(std::size_t count, std::int16_t value) { return std::vector<std::int16_t>(count, value); }
+std::vector<std::int16_t> Constant(std::size_t count, std::int16_t value) {
+    return std::vector<std::int16_t>(count, value);
+}
 
 TEST(SdlSoundConversion, ResamplesAndRemixesToTheDevice) {
     SDL_AudioSpec device{};
@@ -331,23 +337,24 @@ TEST(SdlBackendDeathTest, WritesMessagesToStderrWithoutADisplay) {
 // ---- Calls the layer does not support ----
 
 struct UnsupportedCase {
-    const char* said;    // what the backend says, after "gravola: unsupported call, not done: "
-    bool (*failed)();    // the call, true when it gives the failure value Windows gives
+    const char* said;  // what the backend says, after "gravola: unsupported call, not done: "
+    bool (*failed)();  // the call, true when it gives the failure value Windows gives
 };
 
 TEST(SdlBackendUnsupported, SaysEachCallOnceAndTheCallerGivesTheWindowsFailureValue) {
     const UnsupportedCase cases[] = {
         {"GetSystemMetrics index 30", [] { return GetSystemMetrics(30) == 0; }},  // SM_CXSIZE
-        {"SystemParametersInfoA action 41",  // SPI_GETNONCLIENTMETRICS
+        {"SystemParametersInfoA action 41",                                       // SPI_GETNONCLIENTMETRICS
          [] {
              char metrics[512] = {};
              return SystemParametersInfoA(0x0029, sizeof metrics, metrics, 0) == FALSE;
          }},
-        {"GetSysColor index 27", [] { return GetSysColor(27) == 0; }},             // COLOR_GRADIENTACTIVECAPTION
+        {"GetSysColor index 27", [] { return GetSysColor(27) == 0; }},              // COLOR_GRADIENTACTIVECAPTION
         {"GetStockObject index 12", [] { return GetStockObject(12) == nullptr; }},  // ANSI_VAR_FONT
     };
     std::string expected;
-    for (const UnsupportedCase& c : cases) expected += std::string("gravola: unsupported call, not done: ") + c.said + "\n";
+    for (const UnsupportedCase& c : cases)
+        expected += std::string("gravola: unsupported call, not done: ") + c.said + "\n";
     ::testing::internal::CaptureStderr();
     for (int round = 1; round <= 2; ++round)
         for (const UnsupportedCase& c : cases) EXPECT_TRUE(c.failed()) << c.said << ", call " << round;
@@ -377,13 +384,13 @@ std::vector<std::uint32_t> Pattern(int width, int height) {
 }
 
 std::string Describe(const BackendEvent& event) {
-    static const char* const kinds[] = {"key down", "key up", "mouse down", "mouse up", "mouse move",
-                                        "close", "focus gained", "focus lost", "exposed", "character"};
+    static const char* const kinds[] = {"key down", "key up",       "mouse down", "mouse up", "mouse move",
+                                        "close",    "focus gained", "focus lost", "exposed",  "character"};
     std::ostringstream text;
     text << kinds[event.kind] << " surface " << event.surface;
     if (event.kind == BACKEND_KEY_DOWN || event.kind == BACKEND_KEY_UP) {
-        text << std::hex << " vk 0x" << event.virtualKey << " scan 0x" << event.scanCode << " ext "
-             << event.extended << " char 0x" << unsigned{event.character} << " repeat " << event.repeat;
+        text << std::hex << " vk 0x" << event.virtualKey << " scan 0x" << event.scanCode << " ext " << event.extended
+             << " char 0x" << unsigned{event.character} << " repeat " << event.repeat;
     } else if (event.kind == BACKEND_CHARACTER) {
         text << std::hex << " char 0x" << unsigned{event.character};
     } else if (event.kind <= BACKEND_MOUSE_MOVE) {
@@ -407,7 +414,8 @@ std::vector<unsigned long> WindowProperty(Display* display, Window window, const
     unsigned char* data = nullptr;
     std::vector<unsigned long> items;
     if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 4096, False, AnyPropertyType, &type,
-                           &format, &count, &after, &data) == Success && data != nullptr) {
+                           &format, &count, &after, &data) == Success &&
+        data != nullptr) {
         if (format == 32) {
             // Xlib hands 32-bit items out as longs, which SDL's icon pixels reach sign-extended.
             const auto* longs = reinterpret_cast<const unsigned long*>(data);
@@ -448,8 +456,7 @@ protected:
     void SetUp() override {
         if (!skipReason.empty()) GTEST_SKIP() << skipReason;
         BackendEvent event;
-        while (BackendPollEvent(&event)) {
-        }
+        while (BackendPollEvent(&event)) {}
     }
 
     // The X window of a surface, found by its title among the top-level windows.
@@ -670,10 +677,13 @@ TEST_F(SdlBackendOnXvfb, AKeyHeldWhileTheKeyboardGoesElsewhereIsNotReleasedInThe
     XSetInputFocus(display, other, RevertToPointerRoot, CurrentTime);
     XSync(display, False);
     std::vector<std::string> got;
-    ASSERT_TRUE(WaitFor([&got](const BackendEvent& each) {
-        got.push_back(Describe(each));
-        return each.kind == BACKEND_FOCUS_LOST;
-    }, &event)) << Lines(got);
+    ASSERT_TRUE(WaitFor(
+        [&got](const BackendEvent& each) {
+            got.push_back(Describe(each));
+            return each.kind == BACKEND_FOCUS_LOST;
+        },
+        &event))
+        << Lines(got);
     Key(XK_Down, false);
     XSync(display, False);
     while (BackendWaitEvent(BackendNow() + 200'000, &event)) got.push_back(Describe(event));
@@ -792,10 +802,12 @@ TEST_F(SdlBackendOnXvfb, TellsTheDesktopWhatEachFrameOffersAndWhatItBelongsTo) {
     // While the main window waits for its dialog it can only be moved.
     BackendEnableSurface(mainSurface, false);
     XSync(display, False);
-    EXPECT_EQ(WindowProperty(display, main, "_MOTIF_WM_HINTS", nullptr), (std::vector<unsigned long>{3, 0x04, 0x3a, 0, 0}));
+    EXPECT_EQ(WindowProperty(display, main, "_MOTIF_WM_HINTS", nullptr),
+              (std::vector<unsigned long>{3, 0x04, 0x3a, 0, 0}));
     BackendEnableSurface(mainSurface, true);
     XSync(display, False);
-    EXPECT_EQ(WindowProperty(display, main, "_MOTIF_WM_HINTS", nullptr), (std::vector<unsigned long>{3, 0x2c, 0x3a, 0, 0}));
+    EXPECT_EQ(WindowProperty(display, main, "_MOTIF_WM_HINTS", nullptr),
+              (std::vector<unsigned long>{3, 0x2c, 0x3a, 0, 0}));
     BackendDestroySurface(dialog);
 }
 
@@ -812,14 +824,17 @@ TEST_F(SdlBackendOnXvfb, ReportsTheMouseInSurfacePixels) {
     XSync(display, False);
 
     const std::vector<std::string> expected = {
-        "mouse move surface 0 at 7,11",    "mouse down surface 0 at 7,11 button 1", "mouse up surface 0 at 7,11 button 1",
-        "mouse move surface 0 at 8,12",    "mouse down surface 0 at 8,12 button 2", "mouse up surface 0 at 8,12 button 2",
+        "mouse move surface 0 at 7,11", "mouse down surface 0 at 7,11 button 1", "mouse up surface 0 at 7,11 button 1",
+        "mouse move surface 0 at 8,12", "mouse down surface 0 at 8,12 button 2", "mouse up surface 0 at 8,12 button 2",
     };
     std::vector<std::string> got;
     BackendEvent mouse;
-    while (got.size() < expected.size() &&
-           WaitFor([](const BackendEvent& event) { return event.kind >= BACKEND_MOUSE_DOWN && event.kind <= BACKEND_MOUSE_MOVE; },
-                   &mouse)) {
+    while (got.size() < expected.size() && WaitFor(
+                                               [](const BackendEvent& event) {
+                                                   return event.kind >= BACKEND_MOUSE_DOWN &&
+                                                          event.kind <= BACKEND_MOUSE_MOVE;
+                                               },
+                                               &mouse)) {
         got.push_back(Describe(mouse));
     }
     EXPECT_EQ(Lines(got), Lines(expected));
@@ -859,7 +874,8 @@ TEST_F(SdlBackendOnXvfb, GivesTheDesktopTitleInUtf8AndTheIconInArgb) {
     BackendSetSurfaceIcon(surface, icons, 2);
     const std::string expectedTitle = "Hi-scores \xE2\x80\x93 Caf\xC3\xA9";
     // Every picture goes to the desktop, for it to choose the size it shows.
-    const std::vector<unsigned long> expectedIcon = {1, 1, 0xFF010203, 2, 2, 0xFF112233, 0x80445566, 0x00778899, 0xFFAABBCC};
+    const std::vector<unsigned long> expectedIcon = {1,          1,          0xFF010203, 2,         2,
+                                                     0xFF112233, 0x80445566, 0x00778899, 0xFFAABBCC};
     // The server may answer this connection before it has read SDL's, so the properties are read until they come.
     std::string title;
     std::vector<unsigned long> gotIcon;
@@ -878,8 +894,7 @@ TEST_F(SdlBackendOnXvfb, GivesTheDesktopTitleInUtf8AndTheIconInArgb) {
 TEST_F(SdlBackendOnXvfb, WaitingEndsAtTheDeadlineWhenNothingHappens) {
     const std::uint64_t deadline = BackendNow() + 30'000;
     BackendEvent event;
-    while (BackendWaitEvent(deadline, &event)) {
-    }
+    while (BackendWaitEvent(deadline, &event)) {}
     EXPECT_GE(BackendNow(), deadline);
 }
 
@@ -925,7 +940,8 @@ std::vector<std::int16_t> PlayedSamples(const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     std::vector<std::int16_t> samples(in ? static_cast<std::size_t>(in.tellg()) / sizeof(std::int16_t) : 0);
     in.seekg(0);
-    in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(std::int16_t)));
+    in.read(reinterpret_cast<char*>(samples.data()),
+            static_cast<std::streamsize>(samples.size() * sizeof(std::int16_t)));
     return samples;
 }
 

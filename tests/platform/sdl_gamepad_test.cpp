@@ -47,7 +47,8 @@ std::string TitleOf(Display* display, Window window) {
     unsigned char* data = nullptr;
     std::string title;
     if (XGetWindowProperty(display, window, name, 0, 256, False, utf8, &type, &format, &count, &after, &data) ==
-            Success && data != nullptr) {
+            Success &&
+        data != nullptr) {
         title.assign(reinterpret_cast<char*>(data), count);
     }
     if (data != nullptr) XFree(data);
@@ -62,7 +63,8 @@ Window WindowTitled(Display* display, const char* title) {
     XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
     for (unsigned index = 0; index < count && found == 0; ++index) {
         XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, children[index], &attributes) || attributes.map_state != IsViewable) continue;
+        if (!XGetWindowAttributes(display, children[index], &attributes) || attributes.map_state != IsViewable)
+            continue;
         if (TitleOf(display, children[index]) == title) found = children[index];
     }
     if (children != nullptr) XFree(children);
@@ -187,7 +189,8 @@ void PlayTheGame(Display* display, Window main) {
     Pause(500);
     // South is Enter in the dialog: OK, with the default name.
     pad.Tap(PAD_SOUTH);
-    Expect(WaitFor([&] { return WindowTitled(display, "Name:") == 0; }, 5), "expected south to confirm the Name dialog");
+    Expect(WaitFor([&] { return WindowTitled(display, "Name:") == 0; }, 5),
+           "expected south to confirm the Name dialog");
 
     // Hi-scores, two to the right of Game on the bar, opened with south; east is Escape, which the dialog ignores,
     // and south is Enter, its OK.
@@ -206,7 +209,8 @@ void PlayTheGame(Display* display, Window main) {
     pad.Tap(PAD_START);
     pad.Tap(PAD_DPAD_LEFT);
     pad.Tap(PAD_SOUTH);
-    Expect(WaitFor([&] { return WindowTitled(display, "About") != 0; }, 5), "expected Start, Left and south to open About");
+    Expect(WaitFor([&] { return WindowTitled(display, "About") != 0; }, 5),
+           "expected Start, Left and south to open About");
     pad.Tap(PAD_SOUTH);
     Expect(WaitFor([&] { return WindowTitled(display, "About") == 0; }, 5), "expected south to close About");
 
@@ -221,8 +225,8 @@ TEST(SdlGamepad, AWholeGameIsPlayedWithThePadAlone) {
     const std::string why = StartPrivateXvfb(640, 480);
     if (!why.empty()) GTEST_SKIP() << why;
     XInitThreads();
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("gravola-pad-" + std::to_string(getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("gravola-pad-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
     // The controller subsystem, for the virtual pad; the program's own start shares it.
@@ -239,7 +243,8 @@ TEST(SdlGamepad, AWholeGameIsPlayedWithThePadAlone) {
     std::ifstream record(folder / "gravola.ini");
     std::stringstream text;
     text << record.rdbuf();
-    EXPECT_NE(std::string::npos, text.str().find("Anonymous")) << "expected the default name recorded, got: " << text.str();
+    EXPECT_NE(std::string::npos, text.str().find("Anonymous"))
+        << "expected the default name recorded, got: " << text.str();
     std::filesystem::current_path(std::filesystem::temp_directory_path());
     std::filesystem::remove_all(folder);
 }

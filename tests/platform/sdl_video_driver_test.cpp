@@ -130,8 +130,8 @@ TEST_F(WaylandProbe, ACompositorIsUnfitWithoutASeatOrDesktopWindows) {
     for (const Case& c : cases) {
         FakeCompositor compositor("wayland-probe", c.seat, c.windowManagerBase);
         const char* reason = WaylandCompositorUnfitForSdl();
-        const std::string what = std::string("seat ") + (c.seat ? "yes" : "no") + ", xdg_wm_base " +
-                                 (c.windowManagerBase ? "yes" : "no");
+        const std::string what =
+            std::string("seat ") + (c.seat ? "yes" : "no") + ", xdg_wm_base " + (c.windowManagerBase ? "yes" : "no");
         if (c.reasonHolds == nullptr) {
             EXPECT_EQ(reason, nullptr) << what << ": expected fit, got \"" << reason << "\"";
         } else {

@@ -9,7 +9,7 @@
 namespace {
 
 // Values windows.h leaves out because the layer has nothing behind them.
-constexpr int kSmCxSize = 30;                      // SM_CXSIZE: a caption button's width
+constexpr int kSmCxSize = 30;                     // SM_CXSIZE: a caption button's width
 constexpr UINT kSpiGetNonClientMetrics = 0x0029;  // SPI_GETNONCLIENTMETRICS
 constexpr UINT kDtEndEllipsis = 0x00008000;       // DT_END_ELLIPSIS
 

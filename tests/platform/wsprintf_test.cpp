@@ -54,7 +54,7 @@ TEST(Wsprintf, FormatsEachConversionAsThePlatformDoes) {
         {"%-05x|", "ff   |", Format("%-05x|", 255u)},
         {"%.3x", "00a", Format("%.3x", 10u)},
         {"%.0d of 0", "0", Format("%.0d", 0)},
-        {"%08.3d", "00000005", Format("%08.3d", 5)},  // the zeros of the width even with a precision
+        {"%08.3d", "00000005", Format("%08.3d", 5)},       // the zeros of the width even with a precision
         {"%5.3d| of -7", "  -07|", Format("%5.3d|", -7)},  // the sign counts in the precision
         {"%-5.3d| of -5", "-05  |", Format("%-5.3d|", -5)},
         {"%#8x|", "      0xff|", Format("%#8x|", 255u)},  // "0x" counts in neither width nor precision

@@ -15,9 +15,7 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-bool Skipped(const std::string& line) {
-    return line.find_first_not_of(" \t") == std::string::npos || line[0] == '#';
-}
+bool Skipped(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos || line[0] == '#'; }
 
 std::string LineError(int line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
 

@@ -57,15 +57,18 @@ TEST(FactComparison, ReportsEachDifferenceNoDepartureExplainsByKey) {
          "user.timer_ms ~ 54.92    # not compared: measured on the clock\n",
          kDepartures, ""},
         {"a value changed",
-         "menu.item.0.width_minus_text = 14\ntext.extent.\"* G A M E *\" = 63 16\nedit.limit = 32766\nuser.timer_ms ~ 1\n",
+         "menu.item.0.width_minus_text = 14\ntext.extent.\"* G A M E *\" = 63 16\nedit.limit = 32766\nuser.timer_ms ~ "
+         "1\n",
          kDepartures, "menu.item.0.width_minus_text: expected \"12\" (as Wine gives it), got \"14\""},
         {"a departure's value changed",
-         "menu.item.0.width_minus_text = 12\ntext.extent.\"* G A M E *\" = 63 16\nedit.limit = 30000\nuser.timer_ms ~ 1\n",
+         "menu.item.0.width_minus_text = 12\ntext.extent.\"* G A M E *\" = 63 16\nedit.limit = 30000\nuser.timer_ms ~ "
+         "1\n",
          kDepartures,
          "edit.limit: expected \"32766\" (a departure from Wine's \"2147483646\", because the layer gives the 9x "
          "family's limit), got \"30000\""},
         {"a difference with no departure listed",
-         "menu.item.0.width_minus_text = 12\ntext.extent.\"* G A M E *\" = 63 16\nedit.limit = 32766\nuser.timer_ms ~ 1\n",
+         "menu.item.0.width_minus_text = 12\ntext.extent.\"* G A M E *\" = 63 16\nedit.limit = 32766\nuser.timer_ms ~ "
+         "1\n",
          "", "edit.limit: expected \"2147483646\" (as Wine gives it), got \"32766\""},
         {"facts missing on either side",
          "menu.item.0.width_minus_text = 12\nedit.limit = 32766\nuser.timer_ms ~ 1\nmenu.item.4.text = \"Help\"\n",
@@ -83,7 +86,8 @@ TEST(FactComparison, ReportsEachDifferenceNoDepartureExplainsByKey) {
          "menu.item.0.width_minus_text: compared under Wine, not compared natively\n"
          "user.timer_ms: not compared under Wine, compared natively"},
         {"departures that explain nothing",
-         "menu.item.0.width_minus_text = 12\ntext.extent.\"* G A M E *\" = 63 16\nedit.limit = 32766\nuser.timer_ms ~ 1\n",
+         "menu.item.0.width_minus_text = 12\ntext.extent.\"* G A M E *\" = 63 16\nedit.limit = 32766\nuser.timer_ms ~ "
+         "1\n",
          "because of a reason:\n    edit.limit = 32766\n    menu.item.0.width_minus_text = 12\n"
          "    menu.item.9.text = x\n    user.timer_ms = 54.92\n",
          "menu.item.0.width_minus_text: listed as a departure, but Wine gives \"12\" too; take it off the list\n"
@@ -124,8 +128,8 @@ TEST(FactFiles, RefuseLinesTheyCannotRead) {
         std::string error;
         std::vector<ProbeFact> facts;
         std::vector<Departure> departures;
-        const bool read = item.departures ? ReadDepartures(item.text, &departures, &error)
-                                          : ReadFacts(item.text, &facts, &error);
+        const bool read =
+            item.departures ? ReadDepartures(item.text, &departures, &error) : ReadFacts(item.text, &facts, &error);
         EXPECT_FALSE(read) << item.what;
         EXPECT_EQ(item.error, error) << item.what;
     }

@@ -47,13 +47,9 @@ static void ButtonFacts(const char* prefix, HWND button) {
 // ---------------------------------------------------------------------------------------------
 // Dialogs
 
-static const char* DialogName(int id) {
-    return id == IDD_NAME ? "name" : id == IDD_HISCORES ? "hiscores" : "about";
-}
+static const char* DialogName(int id) { return id == IDD_NAME ? "name" : id == IDD_HISCORES ? "hiscores" : "about"; }
 
-int ChildId(HWND child) {
-    return child == nullptr ? 0 : GetDlgCtrlID(child);
-}
+int ChildId(HWND child) { return child == nullptr ? 0 : GetDlgCtrlID(child); }
 
 static std::string TabOrder(HWND dialog, BOOL previous) {
     std::string order;

@@ -74,9 +74,8 @@ static void DrawingFacts(Sink sink, const char* prefix, HDC dc, int width, int h
     sink(Key("FrameRect_0_0_150_300.pixels"),
          "(0,0)=%d (149,0)=%d (150,0)=%d (0,299)=%d (0,300)=%d (149,299)=%d (1,1)=%d (148,298)=%d (75,0)=%d "
          "(75,299)=%d (75,1)=%d (149,150)=%d (148,150)=%d",
-         isBlue(0, 0), isBlue(149, 0), isBlue(150, 0), isBlue(0, 299), isBlue(0, 300), isBlue(149, 299),
-         isBlue(1, 1), isBlue(148, 298), isBlue(75, 0), isBlue(75, 299), isBlue(75, 1), isBlue(149, 150),
-         isBlue(148, 150));
+         isBlue(0, 0), isBlue(149, 0), isBlue(150, 0), isBlue(0, 299), isBlue(0, 300), isBlue(149, 299), isBlue(1, 1),
+         isBlue(148, 298), isBlue(75, 0), isBlue(75, 299), isBlue(75, 1), isBlue(149, 150), isBlue(148, 150));
 
     // TextOutA with an opaque background: the box it fills.
     COLORREF oldBk = SetBkColor(dc, RGB(0, 0, 255));
@@ -105,7 +104,8 @@ void MeasureGdi() {
     HDC screen = GetDC(mainWindow);
     RECT clientRect;
     GetClientRect(mainWindow, &clientRect);
-    DrawingFacts(Fact, "gdi.window_dc", screen, static_cast<int>(clientRect.right), static_cast<int>(clientRect.bottom));
+    DrawingFacts(Fact, "gdi.window_dc", screen, static_cast<int>(clientRect.right),
+                 static_cast<int>(clientRect.bottom));
     Fact("gdi.OBJ_constants", "pen=%d brush=%d font=%d dc=%d", OBJ_PEN, OBJ_BRUSH, OBJ_FONT, OBJ_DC);
     Fact("gdi.GetStockObject.SYSTEM_FONT_eq_DEFAULT_GUI_FONT", "%d",
          GetStockObject(SYSTEM_FONT) == GetStockObject(DEFAULT_GUI_FONT));

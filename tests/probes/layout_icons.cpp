@@ -16,21 +16,22 @@ void MeasureIcons() {
         {"icon.LoadCursorA.IDC_ARROW", [] { return static_cast<HICON>(LoadCursorA(nullptr, IDC_ARROW)); }},
         {"icon.LoadCursorA.unknown_system_cursor",
          [] { return static_cast<HICON>(LoadCursorA(nullptr, MAKEINTRESOURCEA(12345))); }},
-        {"icon.LoadCursorA.program_cursor", [] { return static_cast<HICON>(LoadCursorA(instance, MAKEINTRESOURCEA(1))); }},
+        {"icon.LoadCursorA.program_cursor",
+         [] { return static_cast<HICON>(LoadCursorA(instance, MAKEINTRESOURCEA(1))); }},
     };
     for (const Load& each : loads) {
         SetLastError(0);
         HICON first = each.load();
         DWORD error = GetLastError();
-        Fact(each.key, "loaded=%d same_again=%d lasterror=%lu", first != nullptr, first != nullptr && each.load() == first,
-             AsUnsigned(error));
+        Fact(each.key, "loaded=%d same_again=%d lasterror=%lu", first != nullptr,
+             first != nullptr && each.load() == first, AsUnsigned(error));
     }
     HICON icon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_APP));
     Fact("icon.LoadIconA.program_icon_is_not_IDI_APPLICATION", "%d", icon != LoadIconA(nullptr, IDI_APPLICATION));
     SetLastError(77);
     BOOL destroyed = DestroyIcon(icon);
-    Fact("icon.DestroyIcon.shared", "return=%d lasterror=%lu same_loaded_again=%d", destroyed, AsUnsigned(GetLastError()),
-         LoadIconA(instance, MAKEINTRESOURCEA(IDI_APP)) == icon);
+    Fact("icon.DestroyIcon.shared", "return=%d lasterror=%lu same_loaded_again=%d", destroyed,
+         AsUnsigned(GetLastError()), LoadIconA(instance, MAKEINTRESOURCEA(IDI_APP)) == icon);
     SetLastError(77);
     BOOL destroyedNull = DestroyIcon(nullptr);
     Fact("icon.DestroyIcon.null", "return=%d lasterror=%lu", destroyedNull, AsUnsigned(GetLastError()));

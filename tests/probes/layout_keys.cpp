@@ -31,7 +31,8 @@ static void FocusControl(HWND dialog, int id) {
 static void ReportDialogCodes(HWND dialog) {
     HWND edit = GetDlgItem(dialog, IDC_NAME_EDIT);
     HWND okButton = GetDlgItem(dialog, IDOK);
-    Fact("keys.edit.WM_GETDLGCODE.null", "0x%04lX", static_cast<unsigned long>(SendMessageA(edit, WM_GETDLGCODE, 0, 0)));
+    Fact("keys.edit.WM_GETDLGCODE.null", "0x%04lX",
+         static_cast<unsigned long>(SendMessageA(edit, WM_GETDLGCODE, 0, 0)));
     Fact("keys.button.WM_GETDLGCODE.null", "0x%04lX",
          static_cast<unsigned long>(SendMessageA(okButton, WM_GETDLGCODE, 0, 0)));
     const WORD probes[] = {VK_RETURN, VK_TAB, VK_ESCAPE, VK_UP, VK_SPACE};

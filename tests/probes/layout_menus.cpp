@@ -31,8 +31,9 @@ static int ShownTextWidth(HDC dc, const char* text) {
 
 // Where a menu item's text lies in its rectangle on the screen: every pixel not in the menu's colour.
 static std::string InkBoxInItem(const RECT& item) {
-    return InkBoxText(InkBox(item, {item.left, item.top},
-                             [](LONG x, LONG y) { return ProbeScreenPixel({x, y}) != GetSysColor(COLOR_MENU); }));
+    return InkBoxText(InkBox(item, {item.left, item.top}, [](LONG x, LONG y) {
+        return ProbeScreenPixel({x, y}) != GetSysColor(COLOR_MENU);
+    }));
 }
 
 // The screen as the probe reads it lines up with the client area: a pixel set through the window's DC shows there.
@@ -95,8 +96,7 @@ void MeasureMenuBar() {
                 for (COLORREF each : seen) known = known || each == colour;
                 if (known) continue;
                 seen.push_back(colour);
-                inks += (inks.empty() ? "" : " ") +
-                        ColourName(colour, {COLOR_MENUTEXT});
+                inks += (inks.empty() ? "" : " ") + ColourName(colour, {COLOR_MENUTEXT});
             }
         }
         std::snprintf(key, sizeof key, "menu.item.%d.ink_colours", index);
@@ -146,7 +146,8 @@ void MenuMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         MenuEvent(reinterpret_cast<HMENU>(wParam) == mainMenu ? "initmenu bar" : "initmenu other");
         break;
     case WM_INITMENUPOPUP:
-        MenuEvent(Format("initpopup %u%s", static_cast<unsigned>(LOWORD(lParam)), HIWORD(lParam) ? " (system menu)" : ""));
+        MenuEvent(
+            Format("initpopup %u%s", static_cast<unsigned>(LOWORD(lParam)), HIWORD(lParam) ? " (system menu)" : ""));
         break;
     case WM_COMMAND:
         MenuEvent(Format("command %u", static_cast<unsigned>(LOWORD(wParam))));
@@ -222,9 +223,8 @@ static void MeasurePopup() {
     std::string rings;
     for (int ring = 3; ring >= 1; --ring) {
         COLORREF colour = ProbeScreenPixel({first.left - ring, first.top + 4});
-        rings += (rings.empty() ? "" : " ") +
-                 ColourName(colour, {COLOR_BTNSHADOW, COLOR_MENU, COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW, COLOR_3DLIGHT,
-                                     COLOR_WINDOWFRAME});
+        rings += (rings.empty() ? "" : " ") + ColourName(colour, {COLOR_BTNSHADOW, COLOR_MENU, COLOR_BTNHIGHLIGHT,
+                                                                  COLOR_3DDKSHADOW, COLOR_3DLIGHT, COLOR_WINDOWFRAME});
     }
     Fact("menu.popup.frame_rings_left_side", "%s", rings.c_str());
     // The frame as drawn: from its top-left corner along the margin inside it to its right and bottom lines.
@@ -232,7 +232,8 @@ static void MeasurePopup() {
     const COLORREF frameColour = ProbeScreenPixel(corner);
     LONG frameRight = first.left, frameBottom = first.top;
     while (frameRight < corner.x + 400 && ProbeScreenPixel({frameRight, first.top - 1}) != frameColour) ++frameRight;
-    while (frameBottom < corner.y + 400 && ProbeScreenPixel({first.left - 1, frameBottom}) != frameColour) ++frameBottom;
+    while (frameBottom < corner.y + 400 && ProbeScreenPixel({first.left - 1, frameBottom}) != frameColour)
+        ++frameBottom;
     Fact("menu.popup.frame_size", "%ld %ld", AsLong(frameRight + 1 - corner.x), AsLong(frameBottom + 1 - corner.y));
     Fact("menu.popup.selected_item_colour", "%s",
          ColourName(ProbeScreenPixel({first.left + 2, first.top + 1}), {COLOR_HIGHLIGHT, COLOR_MENU}).c_str());
@@ -332,12 +333,12 @@ void UseWindows98MenuFont() {
         WineOnly(key,
                  "return=%d lasterror=%lu iBorderWidth=%d iCaptionWidth=%d iCaptionHeight=%d iMenuWidth=%d "
                  "iMenuHeight=%d menu_font=%ld/%ld/\"%s\" caption_font=%ld/%ld/\"%s\" message_font=%ld/%ld/\"%s\"",
-                 ok, GetLastError(), metricsInfo.iBorderWidth, metricsInfo.iCaptionWidth,
-                 metricsInfo.iCaptionHeight, metricsInfo.iMenuWidth, metricsInfo.iMenuHeight,
-                 metricsInfo.lfMenuFont.lfHeight, metricsInfo.lfMenuFont.lfWeight, metricsInfo.lfMenuFont.lfFaceName,
-                 metricsInfo.lfCaptionFont.lfHeight, metricsInfo.lfCaptionFont.lfWeight,
-                 metricsInfo.lfCaptionFont.lfFaceName, metricsInfo.lfMessageFont.lfHeight,
-                 metricsInfo.lfMessageFont.lfWeight, metricsInfo.lfMessageFont.lfFaceName);
+                 ok, GetLastError(), metricsInfo.iBorderWidth, metricsInfo.iCaptionWidth, metricsInfo.iCaptionHeight,
+                 metricsInfo.iMenuWidth, metricsInfo.iMenuHeight, metricsInfo.lfMenuFont.lfHeight,
+                 metricsInfo.lfMenuFont.lfWeight, metricsInfo.lfMenuFont.lfFaceName, metricsInfo.lfCaptionFont.lfHeight,
+                 metricsInfo.lfCaptionFont.lfWeight, metricsInfo.lfCaptionFont.lfFaceName,
+                 metricsInfo.lfMessageFont.lfHeight, metricsInfo.lfMessageFont.lfWeight,
+                 metricsInfo.lfMessageFont.lfFaceName);
     }
     NONCLIENTMETRICSA metrics = {};
     metrics.cbSize = sizeof metrics;

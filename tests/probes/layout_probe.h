@@ -91,12 +91,12 @@ void UseWindows98MenuFont();  // layout_menus.cpp: before any menu is made
 void MeasureMainWindow();  // layout_window.cpp: makes mainWindow
 void MeasureMenuBar();     // layout_menus.cpp
 void MeasureMenuLoop();
-void MeasureText();        // layout_text.cpp
-void MeasureDialogs();     // layout_dialogs.cpp
-void MeasureKeys();        // layout_keys.cpp
-void MeasureEdit();        // layout_edit.cpp
-void MeasureIcons();       // layout_icons.cpp
-void MeasureGdi();         // layout_gdi.cpp
-void MeasureVersion();     // layout_timers.cpp
+void MeasureText();     // layout_text.cpp
+void MeasureDialogs();  // layout_dialogs.cpp
+void MeasureKeys();     // layout_keys.cpp
+void MeasureEdit();     // layout_edit.cpp
+void MeasureIcons();    // layout_icons.cpp
+void MeasureGdi();      // layout_gdi.cpp
+void MeasureVersion();  // layout_timers.cpp
 void MeasureTimers();
 void MeasureQueueLimit();

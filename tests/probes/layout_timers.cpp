@@ -125,8 +125,7 @@ void MeasureTimers() {
         if (message.message == WM_TIMER && message.hwnd == nullptr) {
             sawMessage = true;
             Fact("user.SetTimer_null_window_callback.message", "hwnd=null wParam=%lu lParam_is_callback=%d",
-                 static_cast<unsigned long>(message.wParam),
-                 message.lParam == reinterpret_cast<LPARAM>(TimerCallback));
+                 static_cast<unsigned long>(message.wParam), message.lParam == reinterpret_cast<LPARAM>(TimerCallback));
         }
         insideDispatch = true;
         DispatchMessageA(&message);

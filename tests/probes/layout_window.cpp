@@ -81,8 +81,7 @@ static void LogMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                       position->cx, position->cy, position->flags);
     } else if (message == WM_NCCALCSIZE && wParam == 0) {
         const RECT* rect = reinterpret_cast<const RECT*>(lParam);
-        std::snprintf(detail, sizeof detail, " rect=%ld,%ld,%ld,%ld", rect->left, rect->top, rect->right,
-                      rect->bottom);
+        std::snprintf(detail, sizeof detail, " rect=%ld,%ld,%ld,%ld", rect->left, rect->top, rect->right, rect->bottom);
     } else if (message == WM_NCCALCSIZE) {
         const NCCALCSIZE_PARAMS* params = reinterpret_cast<const NCCALCSIZE_PARAMS*>(lParam);
         std::snprintf(detail, sizeof detail, " rect0=%ld,%ld,%ld,%ld", params->rgrc[0].left, params->rgrc[0].top,
@@ -91,8 +90,7 @@ static void LogMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         const MINMAXINFO* info = reinterpret_cast<const MINMAXINFO*>(lParam);
         std::snprintf(detail, sizeof detail, " maxsize=%ld,%ld maxpos=%ld,%ld mintrack=%ld,%ld maxtrack=%ld,%ld",
                       info->ptMaxSize.x, info->ptMaxSize.y, info->ptMaxPosition.x, info->ptMaxPosition.y,
-                      info->ptMinTrackSize.x, info->ptMinTrackSize.y, info->ptMaxTrackSize.x,
-                      info->ptMaxTrackSize.y);
+                      info->ptMinTrackSize.x, info->ptMinTrackSize.y, info->ptMaxTrackSize.x, info->ptMaxTrackSize.y);
     }
     WineOnly(key, "%s 0x%04X %s wParam=0x%X lParam=0x%lX%s", logPhase, message, name != nullptr ? name : "?",
              static_cast<unsigned>(wParam), static_cast<unsigned long>(lParam), detail);
@@ -161,8 +159,8 @@ static void MetricFacts() {
     Varying("spi.getworkarea", "the desktop's size", "%s", RectText(workArea).c_str());
 #ifdef _WIN32
     static const NamedIndex more[] = {
-        {"SM_CXSIZE", SM_CXSIZE},         {"SM_CYSIZE", SM_CYSIZE},         {"SM_CXMENUSIZE", SM_CXMENUSIZE},
-        {"SM_CYMENUSIZE", SM_CYMENUSIZE}, {"SM_CXSMICON", SM_CXSMICON},     {"SM_CXMINTRACK", SM_CXMINTRACK},
+        {"SM_CXSIZE", SM_CXSIZE},         {"SM_CYSIZE", SM_CYSIZE},     {"SM_CXMENUSIZE", SM_CXMENUSIZE},
+        {"SM_CYMENUSIZE", SM_CYMENUSIZE}, {"SM_CXSMICON", SM_CXSMICON}, {"SM_CXMINTRACK", SM_CXMINTRACK},
         {"SM_CYMINTRACK", SM_CYMINTRACK},
     };
     for (const NamedIndex& metric : more) {
@@ -202,8 +200,7 @@ void MeasureMainWindow() {
     EndPhase();
     Fact("main.updatewindow.return", "%d", updated);
     Fact("main.style.after_show", "0x%08lX", AsUnsigned(static_cast<DWORD>(GetWindowLongA(mainWindow, GWL_STYLE))));
-    Fact("main.exstyle.after_show", "0x%08lX",
-         AsUnsigned(static_cast<DWORD>(GetWindowLongA(mainWindow, GWL_EXSTYLE))));
+    Fact("main.exstyle.after_show", "0x%08lX", AsUnsigned(static_cast<DWORD>(GetWindowLongA(mainWindow, GWL_EXSTYLE))));
 
     // The window was made where the shell makes it, (0, 0) of a screen with no window manager to move it, so its
     // place is a fact too.

@@ -15,7 +15,8 @@ unsigned char TypedCharacter(WORD virtualKey) {
     if (altDown) return 0;
     if (virtualKey == VK_SPACE) return ' ';
     if (virtualKey >= '0' && virtualKey <= '9') return static_cast<unsigned char>(virtualKey);
-    if (virtualKey >= 'A' && virtualKey <= 'Z') return static_cast<unsigned char>(shiftDown ? virtualKey : virtualKey + ('a' - 'A'));
+    if (virtualKey >= 'A' && virtualKey <= 'Z')
+        return static_cast<unsigned char>(shiftDown ? virtualKey : virtualKey + ('a' - 'A'));
     return 0;
 }
 

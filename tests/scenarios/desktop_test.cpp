@@ -38,10 +38,13 @@ protected:
         managerFolder = pattern;
         windowManager = StartWindowManager(managerFolder);
         ASSERT_GT(windowManager, 0) << "openbox could not be started";
-        ASSERT_TRUE(WaitUntil([&] {
-            std::optional<unsigned long> main = FindWindowByTitle(kMainTitle);
-            return WindowManagerRuns() && main && !WindowProperty(*main, "_NET_FRAME_EXTENTS").empty();
-        }, 20)) << "openbox did not frame the main window";
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                std::optional<unsigned long> main = FindWindowByTitle(kMainTitle);
+                return WindowManagerRuns() && main && !WindowProperty(*main, "_NET_FRAME_EXTENTS").empty();
+            },
+            20))
+            << "openbox did not frame the main window";
         // The frame moved the window: find the well again.
         ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
     }
@@ -86,7 +89,8 @@ TEST_F(DesktopTest, UnderAWindowManagerEachDialogIsADialogOfTheMainWindowAndStay
     EXPECT_TRUE(WindowProperty(main, "WM_TRANSIENT_FOR").empty()) << "the main window belongs to no other window";
     const std::vector<std::string> mainActions = AtomNames(WindowProperty(main, "_NET_WM_ALLOWED_ACTIONS"));
     for (const char* action : {"_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MOVE"})
-        EXPECT_TRUE(Contains(mainActions, action)) << "main window: " << action << " missing from " << Joined(mainActions);
+        EXPECT_TRUE(Contains(mainActions, action))
+            << "main window: " << action << " missing from " << Joined(mainActions);
     for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
         EXPECT_FALSE(Contains(mainActions, action)) << "main window: " << action << " offered: " << Joined(mainActions);
 

@@ -33,10 +33,13 @@ protected:
         PressKey("Down");
         EXPECT_TRUE(WaitForWindow("Name:", 120)) << "the game did not end with the Name dialog";
         Screenshot end;
-        EXPECT_TRUE(WaitUntil([&] {
-            end = Shot();
-            return end.Count(kStatusTextColour, OnScreen({0, 390, 194, 406})) > 0;
-        }, 10)) << "no game-over line behind the Name dialog";
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                end = Shot();
+                return end.Count(kStatusTextColour, OnScreen({0, 390, 194, 406})) > 0;
+            },
+            10))
+            << "no game-over line behind the Name dialog";
         return FilledCells(end, origin);
     }
 };
@@ -110,7 +113,11 @@ TEST_F(GameOverTest, ALowerScoreKeepsTheStoredRecordThoughANameIsTyped) {
     TapKey("o");
     TapKey("b");
     if (UnderWine()) {  // a control's text is read through the inspector, which only Wine's programs answer
-        EXPECT_TRUE(WaitUntil([] { return Inspect({"text", "Name:", std::to_string(kNameEdit)}) == "[Bob]"; }, 5))
+        EXPECT_TRUE(WaitUntil(
+            [] {
+                return Inspect({"text", "Name:", std::to_string(kNameEdit)}) == "[Bob]";
+            },
+            5))
             << "typing after Tab did not replace the name: " << Inspect({"text", "Name:", std::to_string(kNameEdit)});
     }
     TapKey("Return");

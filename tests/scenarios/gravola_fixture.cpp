@@ -162,10 +162,12 @@ void GravolaTest::WaitForMainWindow() {
 
 Screenshot GravolaTest::WaitForStatusLine() {
     Screenshot shot;
-    WaitUntil([&] {
-        shot = Shot();
-        return shot.Count(kStatusTextColour, OnScreen({0, 390, 194, 406})) > 0;
-    }, 10);
+    WaitUntil(
+        [&] {
+            shot = Shot();
+            return shot.Count(kStatusTextColour, OnScreen({0, 390, 194, 406})) > 0;
+        },
+        10);
     return shot;
 }
 

@@ -22,9 +22,7 @@ static int PrintRect(const RECT& rect) {
     return 0;
 }
 
-static HWND ControlOf(HWND window, const char* idText) {
-    return GetDlgItem(window, std::atoi(idText));
-}
+static HWND ControlOf(HWND window, const char* idText) { return GetDlgItem(window, std::atoi(idText)); }
 
 // Runs the command line in a job that ends with this process, so that ending the inspector ends the program.
 static int Run(int argc, char** argv) {
@@ -70,8 +68,8 @@ static int Query(int argc, char** argv) {
         std::printf("none\n");
         return 1;
     }
-    const bool needsId = std::strcmp(query, "text") == 0 || std::strcmp(query, "rect") == 0 ||
-                         std::strcmp(query, "selection") == 0;
+    const bool needsId =
+        std::strcmp(query, "text") == 0 || std::strcmp(query, "rect") == 0 || std::strcmp(query, "selection") == 0;
     if (needsId && argc < 4) {
         std::fprintf(stderr, "inspect %s needs a control identifier\n", query);
         return 2;

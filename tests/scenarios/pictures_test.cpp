@@ -91,9 +91,9 @@ bool UseWindows98Look() {
     const char* scratch = std::getenv("GRAVOLA_SESSION_DIR");
     if (!scratch || !*scratch) return false;
     const std::string path = std::string(scratch) + "/windows98-look.reg";
-    std::ofstream(path, std::ios::binary) << kWindows98Colours
-                                          << "\n[HKEY_CURRENT_USER\\Control Panel\\Desktop\\WindowMetrics]\n"
-                                          << "\"MenuFont\"=" << MenuFontValue() << "\n";
+    std::ofstream(path, std::ios::binary)
+        << kWindows98Colours << "\n[HKEY_CURRENT_USER\\Control Panel\\Desktop\\WindowMetrics]\n"
+        << "\"MenuFont\"=" << MenuFontValue() << "\n";
     std::string windowsPath = "Z:" + path;
     for (char& c : windowsPath)
         if (c == '/') c = '\\';
@@ -128,13 +128,15 @@ bool SameArea(const Screenshot& a, const Screenshot& b, Rect area) {
 // Two shots in a row that agree over the area: no paint was under way.
 Screenshot SettledShot(Rect area) {
     Screenshot before = WholeScreen(), now;
-    WaitUntil([&] {
-        Settle(0.2);
-        now = WholeScreen();
-        const bool same = SameArea(before, now, area);
-        before = now;
-        return same;
-    }, 10);
+    WaitUntil(
+        [&] {
+            Settle(0.2);
+            now = WholeScreen();
+            const bool same = SameArea(before, now, area);
+            before = now;
+            return same;
+        },
+        10);
     return now;
 }
 
@@ -162,8 +164,8 @@ std::string Differences(const char* what, const Screenshot& exe, Rect exeArea, c
         }
     }
     if (count == 0) return "";
-    out << what << ": " << count << " of " << width * height << " pixels differ, the first ones at"
-        << first.str() << " (exe expected, native got)";
+    out << what << ": " << count << " of " << width * height << " pixels differ, the first ones at" << first.str()
+        << " (exe expected, native got)";
     return out.str();
 }
 

@@ -61,11 +61,13 @@ protected:
 
     // Waits until the lone piece satisfies the condition; the piece last seen.
     bool WaitForPiece(const std::function<bool(const SeenPiece&)>& condition, SeenPiece& seen) {
-        return WaitUntil([&] {
-            std::optional<SeenPiece> piece = LonePiece(Shot(), origin);
-            if (piece) seen = *piece;
-            return piece && condition(*piece);
-        }, 5);
+        return WaitUntil(
+            [&] {
+                std::optional<SeenPiece> piece = LonePiece(Shot(), origin);
+                if (piece) seen = *piece;
+                return piece && condition(*piece);
+            },
+            5);
     }
 };
 
@@ -83,13 +85,13 @@ TEST_F(PlayTest, NewPieceShiftsTurnsAndDropsByWholeCells) {
     // Gravity may move the piece down meanwhile; only columns and shape are compared.
     SeenPiece seen;
     TapKey("Right");
-    EXPECT_TRUE(WaitForPiece([&](const SeenPiece& p) {
-        return ShapeOf(p.cells) == shape && LeftColumn(p.cells) == left + 1;
-    }, seen)) << "Right did not move the piece one cell: " << Describe(seen.cells);
+    EXPECT_TRUE(WaitForPiece(
+        [&](const SeenPiece& p) { return ShapeOf(p.cells) == shape && LeftColumn(p.cells) == left + 1; }, seen))
+        << "Right did not move the piece one cell: " << Describe(seen.cells);
     TapKey("Left");
-    EXPECT_TRUE(WaitForPiece([&](const SeenPiece& p) {
-        return ShapeOf(p.cells) == shape && LeftColumn(p.cells) == left;
-    }, seen)) << "Left did not move the piece back one cell: " << Describe(seen.cells);
+    EXPECT_TRUE(WaitForPiece(
+        [&](const SeenPiece& p) { return ShapeOf(p.cells) == shape && LeftColumn(p.cells) == left; }, seen))
+        << "Left did not move the piece back one cell: " << Describe(seen.cells);
 
     TapKey("Up");
     std::vector<CellPosition> turned = shape;
@@ -106,17 +108,19 @@ TEST_F(PlayTest, NewPieceShiftsTurnsAndDropsByWholeCells) {
 
     // Held down, the piece comes to rest on the floor whole, in its columns, and the next one appears.
     PressKey("Down");
-    bool landed = WaitUntil([&] {
-        Screenshot shot = Shot();
-        std::vector<CellPosition> resting;
-        for (const CellPosition& cell : FilledCells(shot, origin))
-            if (cell.row > kWellRows - 5 && CellColour(shot, origin, cell.row, cell.column) == first.colour &&
-                CellDrawnWhole(shot, origin, cell))
-                resting.push_back(cell);
-        bool onFloor = std::any_of(resting.begin(), resting.end(),
-                                   [](const CellPosition& cell) { return cell.row == kWellRows - 1; });
-        return onFloor && ShapeOf(resting) == turned && LeftColumn(resting) == turnedLeft;
-    }, 10);
+    bool landed = WaitUntil(
+        [&] {
+            Screenshot shot = Shot();
+            std::vector<CellPosition> resting;
+            for (const CellPosition& cell : FilledCells(shot, origin))
+                if (cell.row > kWellRows - 5 && CellColour(shot, origin, cell.row, cell.column) == first.colour &&
+                    CellDrawnWhole(shot, origin, cell))
+                    resting.push_back(cell);
+            bool onFloor = std::any_of(resting.begin(), resting.end(),
+                                       [](const CellPosition& cell) { return cell.row == kWellRows - 1; });
+            return onFloor && ShapeOf(resting) == turned && LeftColumn(resting) == turnedLeft;
+        },
+        10);
     ReleaseKey("Down");
     EXPECT_TRUE(landed) << "the piece never rested on the floor as turned: " << Describe(FilledCells(lastShot, origin));
 }
@@ -148,12 +152,14 @@ TEST_P(SoftDropTest, SoftDropStaysOnWhenDownWasHeldWhileAnotherProgramHadTheKeyb
     }
 
     // At the game's pace a row takes half a second; with soft drop on, one tick of 55 ms.
-    const bool landed = WaitUntil([&] {
-        Screenshot shot = Shot();
-        for (const CellPosition& cell : FilledCells(shot, origin))
-            if (cell.row == kWellRows - 1) return true;
-        return false;
-    }, 3);
+    const bool landed = WaitUntil(
+        [&] {
+            Screenshot shot = Shot();
+            for (const CellPosition& cell : FilledCells(shot, origin))
+                if (cell.row == kWellRows - 1) return true;
+            return false;
+        },
+        3);
     DestroyOtherProgramsWindow(other);
     EXPECT_TRUE(landed) << "soft drop ended though Down never went up in the main window: "
                         << Describe(FilledCells(lastShot, origin));
@@ -178,17 +184,23 @@ TEST_F(PlayTest, PauseHidesThePieceUntilAnyKeyResumes) {
 
     TapWithModifier("Alt_L", "p");
     Screenshot paused;
-    EXPECT_TRUE(WaitUntil([&] {
-        paused = Shot();
-        return paused.Count(kStatusTextColour, statusLine) > 0 && FilledCells(paused, origin).empty();
-    }, 5)) << "Alt+P did not show the paused line with the piece hidden";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            paused = Shot();
+            return paused.Count(kStatusTextColour, statusLine) > 0 && FilledCells(paused, origin).empty();
+        },
+        5))
+        << "Alt+P did not show the paused line with the piece hidden";
     EXPECT_GT(paused.Count(kScoreTextColour, OnScreen({5, 305, 150, 322})), 0) << "the score vanished in pause";
 
     TapKey("q");
     SeenPiece seen;
-    EXPECT_TRUE(WaitForPiece([&](const SeenPiece& p) {
-        return ShapeOf(p.cells) == ShapeOf(first.cells) && lastShot.Count(kStatusTextColour, statusLine) == 0;
-    }, seen)) << "a key did not resume play: the paused line stays or the piece is gone";
+    EXPECT_TRUE(WaitForPiece(
+        [&](const SeenPiece& p) {
+            return ShapeOf(p.cells) == ShapeOf(first.cells) && lastShot.Count(kStatusTextColour, statusLine) == 0;
+        },
+        seen))
+        << "a key did not resume play: the paused line stays or the piece is gone";
 }
 
 }  // namespace

@@ -60,8 +60,8 @@ int Screenshot::Count(Colour colour, Rect area) const {
 Screenshot TakeScreenshot(int width, int height) {
     Screenshot shot;
     Window root = DefaultRootWindow(display);
-    XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                              AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image) return shot;
     shot.width = width;
     shot.height = height;
@@ -70,8 +70,8 @@ Screenshot TakeScreenshot(int width, int height) {
         for (int x = 0; x < width; ++x) {
             unsigned long rgb = XGetPixel(image, x, y);  // 0xRRGGBB on the 24-bit Xvfb screen
             Colour red = (rgb >> 16) & 0xFF, green = (rgb >> 8) & 0xFF, blue = rgb & 0xFF;
-            shot.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                        static_cast<std::size_t>(x)] = red | (green << 8) | (blue << 16);
+            shot.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+                red | (green << 8) | (blue << 16);
         }
     }
     XDestroyImage(image);
@@ -96,8 +96,8 @@ std::string WindowTitle(unsigned long window) {
     unsigned long count, remaining;
     unsigned char* data = nullptr;
     std::string title;
-    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &remaining,
-                           &data) == Success &&
+    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &remaining, &data) ==
+            Success &&
         data) {
         title.assign(reinterpret_cast<char*>(data), count);
         XFree(data);
@@ -172,9 +172,11 @@ std::vector<unsigned long> WindowProperty(unsigned long window, const char* name
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
     if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, AnyPropertyType, &type,
-                           &format, &count, &remaining, &data) == Success && data) {
+                           &format, &count, &remaining, &data) == Success &&
+        data) {
         // Xlib hands 32-bit items out as longs.
-        if (format == 32) items.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+        if (format == 32)
+            items.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
         XFree(data);
     }
     return items;
@@ -214,10 +216,12 @@ unsigned long MapOtherProgramsWindow() {
     XMapWindow(display, window);
     XSync(display, False);
     // The keyboard can go only to a viewable window; a window manager may take a while to show it.
-    const bool shown = WaitUntil([window] {
-        XWindowAttributes attributes;
-        return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
-    }, 5);
+    const bool shown = WaitUntil(
+        [window] {
+            XWindowAttributes attributes;
+            return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+        },
+        5);
     if (!shown) DestroyOtherProgramsWindow(window);
     return shown ? window : 0;
 }
@@ -293,9 +297,11 @@ static pid_t Spawn(const std::vector<std::string>& command, const std::string& w
     for (const std::string& setting : extraEnvironment) environment.push_back(const_cast<char*>(setting.c_str()));
     for (char** inherited = environ; *inherited; ++inherited) {
         const std::string_view setting = *inherited;
-        const bool replaced = std::any_of(extraEnvironment.begin(), extraEnvironment.end(), [&](const std::string& extra) {
-            return setting.substr(0, setting.find('=') + 1) == std::string_view(extra).substr(0, extra.find('=') + 1);
-        });
+        const bool replaced =
+            std::any_of(extraEnvironment.begin(), extraEnvironment.end(), [&](const std::string& extra) {
+                return setting.substr(0, setting.find('=') + 1) ==
+                       std::string_view(extra).substr(0, extra.find('=') + 1);
+            });
         if (!replaced) environment.push_back(*inherited);
     }
     environment.push_back(nullptr);
@@ -410,9 +416,9 @@ Program StartNativeProgram(const std::string& path, const std::string& iniConten
     program.workDir = MakeWorkDir(iniContent);
     if (program.workDir.empty()) return program;
     SetFilesDir(program, iniContent);
-    const std::vector<std::string> sound = soundServer.empty()
-        ? std::vector<std::string>{"SDL_AUDIODRIVER=dummy"}
-        : std::vector<std::string>{"SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=" + soundServer};
+    const std::vector<std::string> sound =
+        soundServer.empty() ? std::vector<std::string>{"SDL_AUDIODRIVER=dummy"}
+                            : std::vector<std::string>{"SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=" + soundServer};
     std::vector<std::string> environment = {"SDL_VIDEODRIVER=x11"};
     environment.insert(environment.end(), sound.begin(), sound.end());
     program.pid = Spawn({path}, program.workDir, program.workDir + "/" + kOutputFile, environment);
@@ -490,11 +496,9 @@ std::optional<Rect> InspectRect(const std::vector<std::string>& arguments) {
 static bool IsWellFrameAt(const Screenshot& shot, int left, int top) {
     constexpr int kWidth = 150, kHeight = 300;
     for (int x = 0; x < kWidth; ++x)
-        if (shot.At(left + x, top) != kFrameGrey || shot.At(left + x, top + kHeight - 1) != kFrameGrey)
-            return false;
+        if (shot.At(left + x, top) != kFrameGrey || shot.At(left + x, top + kHeight - 1) != kFrameGrey) return false;
     for (int y = 0; y < kHeight; ++y)
-        if (shot.At(left, top + y) != kFrameGrey || shot.At(left + kWidth - 1, top + y) != kFrameGrey)
-            return false;
+        if (shot.At(left, top + y) != kFrameGrey || shot.At(left + kWidth - 1, top + y) != kFrameGrey) return false;
     return shot.At(left + 1, top + 1) != kFrameGrey;
 }
 

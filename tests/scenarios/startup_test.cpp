@@ -46,8 +46,8 @@ TEST_F(GravolaTest, UnderWindowsNtAWarningComesBeforeTheWindowAndExitEndsARunnin
     TapWithModifier("Alt_L", "g");
     TapKey("x");
     ASSERT_TRUE(WaitForExit()) << "Exit did not end the process";
-    EXPECT_EQ(program.exitCode, 0) << "-1: no exit code reported (Wine's process ended by signal "
-                                   << program.exitSignal << ")";
+    EXPECT_EQ(program.exitCode, 0) << "-1: no exit code reported (Wine's process ended by signal " << program.exitSignal
+                                   << ")";
     EXPECT_EQ(ReadWorkFile(program, "gravola.ini"), "") << "Exit asked for a name or saved a score";
 }
 
@@ -65,8 +65,8 @@ TEST_F(GravolaTest, UnderWindows98TheFirstPictureShowsAnIdleGameWithoutWarning) 
     if (UnderWine()) {
         std::optional<Rect> inspected = InspectRect({"client", kMainTitle});
         ASSERT_TRUE(inspected.has_value()) << "the inspector cannot see the main window";
-        EXPECT_EQ(*inspected, *client) << "the inspector's client area is not the X window below a "
-                                       << kMenuBarHeight << "-pixel menu bar";
+        EXPECT_EQ(*inspected, *client) << "the inspector's client area is not the X window below a " << kMenuBarHeight
+                                       << "-pixel menu bar";
     }
 
     // The picture settles after the first paint; every check reads the same shot.
@@ -120,13 +120,15 @@ TEST_F(GravolaTest, UnderWindows98BothProgramsDrawTheSameFirstPicture) {
     // Two shots in a row that agree: no paint was under way.
     auto settledPicture = [&] {
         Screenshot before = WaitForStatusLine(), now;
-        WaitUntil([&] {
-            Settle(0.1);
-            now = Shot();
-            const bool same = CompareClientAreas(before, origin, now, origin).count == 0;
-            before = now;
-            return same;
-        }, 10);
+        WaitUntil(
+            [&] {
+                Settle(0.1);
+                now = Shot();
+                const bool same = CompareClientAreas(before, origin, now, origin).count == 0;
+                before = now;
+                return same;
+            },
+            10);
         return now;
     };
 
@@ -134,7 +136,8 @@ TEST_F(GravolaTest, UnderWindows98BothProgramsDrawTheSameFirstPicture) {
     ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
     const Screenshot exePicture = settledPicture();
     const Point exeCorner = origin;
-    ASSERT_GT(exePicture.Count(kStatusTextColour, OnScreen({0, 390, 194, 406})), 0) << "gravola.exe drew no status line";
+    ASSERT_GT(exePicture.Count(kStatusTextColour, OnScreen({0, 390, 194, 406})), 0)
+        << "gravola.exe drew no status line";
     FocusOn(kMainTitle);
     TapWithModifier("Alt_L", "g");
     TapKey("x");
@@ -146,7 +149,8 @@ TEST_F(GravolaTest, UnderWindows98BothProgramsDrawTheSameFirstPicture) {
     ASSERT_GT(program.pid, 0) << "could not start " << native;
     ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
     const Screenshot nativePicture = settledPicture();
-    ASSERT_GT(nativePicture.Count(kStatusTextColour, OnScreen({0, 390, 194, 406})), 0) << "the native program drew no status line";
+    ASSERT_GT(nativePicture.Count(kStatusTextColour, OnScreen({0, 390, 194, 406})), 0)
+        << "the native program drew no status line";
     EXPECT_EQ(origin, exeCorner) << "the two client areas lie at different places on the screen";
 
     const Difference difference = CompareClientAreas(exePicture, exeCorner, nativePicture, origin);
@@ -159,8 +163,8 @@ TEST_F(GravolaTest, UnderWindows98BothProgramsDrawTheSameFirstPicture) {
         std::ostringstream colours;
         colours << std::hex << "0x" << exePicture.At(exeCorner.x + at.x, exeCorner.y + at.y) << " against 0x"
                 << nativePicture.At(origin.x + at.x, origin.y + at.y);
-        ADD_FAILURE() << difference.count << " pixels of the client area differ, the first at client (" << at.x
-                      << ", " << at.y << "): the exe's " << colours.str() << " the native program's; both pictures "
+        ADD_FAILURE() << difference.count << " pixels of the client area differ, the first at client (" << at.x << ", "
+                      << at.y << "): the exe's " << colours.str() << " the native program's; both pictures "
                       << "saved as " << stem << "exe.ppm and " << stem << "native.ppm";
     }
 }

@@ -19,13 +19,13 @@ struct Cue {
 
 // A sound found in the recording, beside the cue it is most like.
 struct HeardSound {
-    double at = 0;            // seconds into the recording where it starts
-    std::string cue;          // the cue it is most like
-    double heardShare = 0;    // its length over the cue's, each from its first to its last audible sample
-    double correlation = 0;   // with the cue, over the part heard
-    int endJump = 0;          // the largest step between neighbouring samples where it ends
-    int cueLargestJump = 0;   // the largest step anywhere in the cue
-    bool cutByNext = false;   // another sound took over before it ended
+    double at = 0;           // seconds into the recording where it starts
+    std::string cue;         // the cue it is most like
+    double heardShare = 0;   // its length over the cue's, each from its first to its last audible sample
+    double correlation = 0;  // with the cue, over the part heard
+    int endJump = 0;         // the largest step between neighbouring samples where it ends
+    int cueLargestJump = 0;  // the largest step anywhere in the cue
+    bool cutByNext = false;  // another sound took over before it ended
 };
 
 // What counts as whole and true: at least this share heard, and at least this correlation.

@@ -38,8 +38,8 @@ std::string StartPrivateXvfb(int width, int height) {
         dup2(quiet, STDERR_FILENO);
         const std::string fd = std::to_string(numberPipe[1]);
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-              "-br", static_cast<char*>(nullptr));
+        execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-br",
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     close(numberPipe[1]);

@@ -14,7 +14,7 @@ constexpr std::size_t kHeaderBytes = 40;
 constexpr std::size_t kPaletteOffset = kDirectoryBytes + kHeaderBytes;
 constexpr std::size_t kPixelOffset = kPaletteOffset + 256 * 4;
 constexpr std::size_t kMaskOffset = kPixelOffset + kSize * kSize;  // 32 one-byte pixels fill a row exactly
-constexpr std::size_t kFileBytes = kMaskOffset + kSize * 4;      // 32 mask bits fill a row exactly
+constexpr std::size_t kFileBytes = kMaskOffset + kSize * 4;        // 32 mask bits fill a row exactly
 
 struct Rgb {
     int red, green, blue;
@@ -112,9 +112,7 @@ void ReadCommittedMap(char& transparent, std::vector<std::string>& rows) {
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(kSize));
 }
 
-TEST(ProgramIcon, HasTheLayoutWindowsReads) {
-    ExpectIconLayout(ReadBytes(ASSET_DIR "/gravola.ico"));
-}
+TEST(ProgramIcon, HasTheLayoutWindowsReads) { ExpectIconLayout(ReadBytes(ASSET_DIR "/gravola.ico")); }
 
 TEST(ProgramIcon, IsSeeThroughExactlyWhereItsMapIs) {
     std::vector<std::uint8_t> icon = ReadBytes(ASSET_DIR "/gravola.ico");

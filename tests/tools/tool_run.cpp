@@ -36,8 +36,8 @@ ToolRun RunTool(const std::string& tool, const std::vector<std::string>& argumen
 
 std::string MakeScratchFolder() {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("gravola_tools_") + test->test_suite_name() + "_" + test->name() + "_" +
-                       std::to_string(getpid());
+    std::string name =
+        std::string("gravola_tools_") + test->test_suite_name() + "_" + test->name() + "_" + std::to_string(getpid());
     for (char& character : name) {
         if (character == '/') character = '_';
     }

@@ -123,7 +123,8 @@ TEST(SoundCues, TheFourCuesSoundDifferent) {
 using WavTool = ScratchFolderTest;
 
 TEST_F(WavTool, ANoteSoundsAtItsTimePitchAndLevel) {
-    Wav wav = RenderFixture(folder, "rate 8000\ncue tone.wav\n"
+    Wav wav = RenderFixture(folder,
+                            "rate 8000\ncue tone.wav\n"
                             "note at=0.1 for=0.5 hz=100 wave=sine level=0.5 attack=0.05 release=0.05\n",
                             "tone.wav");
     ASSERT_EQ(wav.rate, 8000u);
@@ -135,7 +136,8 @@ TEST_F(WavTool, ANoteSoundsAtItsTimePitchAndLevel) {
 }
 
 TEST_F(WavTool, AGlideRisesFromItsFirstToItsLastFrequency) {
-    Wav wav = RenderFixture(folder, "rate 8000\ncue glide.wav\n"
+    Wav wav = RenderFixture(folder,
+                            "rate 8000\ncue glide.wav\n"
                             "note at=0 for=1 hz=100 to=400 wave=triangle level=0.5 attack=0.01 release=0.01\n",
                             "glide.wav");
     ASSERT_EQ(wav.samples.size(), 8000u);
@@ -156,7 +158,8 @@ TEST_F(WavTool, ABadRecipeIsRefusedWithAClearMessageAndNoFile) {
         {"missing field", "note at=0 for=0.1 hz=440 wave=sine attack=0 release=0", "line 4: the note has no level="},
         {"unknown field", "note at=0 for=0.1 hz=440 wave=sine level=0.5 attack=0 release=0 pan=1",
          "unknown note field \"pan\""},
-        {"not a number", "note at=0 for=short hz=440 wave=sine level=0.5 attack=0 release=0", "for=short is not a number"},
+        {"not a number", "note at=0 for=short hz=440 wave=sine level=0.5 attack=0 release=0",
+         "for=short is not a number"},
         {"envelope longer than the note", "note at=0 for=0.1 hz=440 wave=sine level=0.5 attack=0.06 release=0.06",
          "attack and release are longer than the note"},
         {"pitch above half the rate", "note at=0 for=0.1 hz=12000 wave=sine level=0.5 attack=0 release=0",

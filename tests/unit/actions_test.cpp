@@ -35,12 +35,10 @@ TEST_F(ActionsTest, EachKeyOfTheMapActsAndOthersDoNothing) {
         bool expectFastDrop;
         bool expectRepaint;
     } const cases[] = {
-        {kLeft, 3, false, false, true},    {kNumpad4, 3, false, false, true},
-        {kRight, 5, false, false, true},   {kNumpad6, 5, false, false, true},
-        {kUp, 4, true, false, true},       {kSpace, 4, true, false, true},
-        {kNumpad5, 4, true, false, true},  {kDown, 4, false, true, false},
-        {kNumpad2, 4, false, true, false}, {kKeyA, 4, false, false, false},
-        {kEscape, 4, false, false, false},
+        {kLeft, 3, false, false, true},    {kNumpad4, 3, false, false, true}, {kRight, 5, false, false, true},
+        {kNumpad6, 5, false, false, true}, {kUp, 4, true, false, true},       {kSpace, 4, true, false, true},
+        {kNumpad5, 4, true, false, true},  {kDown, 4, false, true, false},    {kNumpad2, 4, false, true, false},
+        {kKeyA, 4, false, false, false},   {kEscape, 4, false, false, false},
     };
     for (const Case& c : cases) {
         PlaceFreshPiece(3, 4, 5);
@@ -64,11 +62,8 @@ TEST_F(ActionsTest, AShiftIntoAWallOrTheStackStaysButStillRepaints) {
         int stackColumn;  // a solid cell in row 6, or 0 for none
         int expectedX;
     } const cases[] = {
-        {"left wall", 0, -1, 0, 0},
-        {"free to the left", 4, -1, 0, 3},
-        {"right wall", 7, +1, 0, 7},
-        {"stack on the right", 4, +1, 8, 4},
-        {"stack on the left", 4, -1, 4, 4},
+        {"left wall", 0, -1, 0, 0},          {"free to the left", 4, -1, 0, 3},  {"right wall", 7, +1, 0, 7},
+        {"stack on the right", 4, +1, 8, 4}, {"stack on the left", 4, -1, 4, 4},
     };
     for (const Case& c : cases) {
         ResetBoard();

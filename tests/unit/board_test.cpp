@@ -53,8 +53,7 @@ TEST_F(BoardTest, SingleTurnsGiveTheExpectedGrids) {
         {0, 1, "    ****        "},  // the bar lies along row 1
         {3, 1, " *  **   *      "},  // the bump points left
         {4, 2, "    **   **     "},  // half a turn: one row lower, not the start grid
-        {5, 2, "     ** **      "},
-        {1, 1, "*   ***         "},
+        {5, 2, "     ** **      "}, {1, 1, "*   ***         "},
     };
     for (const Case& c : cases) {
         PieceTemplate shape = kPieceTemplates[c.index];
@@ -76,7 +75,7 @@ TEST_F(BoardTest, ShapesOfOtherSizesNeverTurn) {
 TEST_F(BoardTest, CollisionAgainstWallsFloorStackAndAboveTheTop) {
     PieceTemplate bar = kPieceTemplates[0];  // upright, in grid column 1
     PieceTemplate flatBar = bar;
-    RotatePiece(flatBar);                     // grid row 1, columns 0 to 3
+    RotatePiece(flatBar);  // grid row 1, columns 0 to 3
     PieceTemplate blank = {};
     struct Case {
         const char* what;

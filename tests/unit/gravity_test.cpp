@@ -84,8 +84,8 @@ TEST_F(GravityTest, PieceFallsOneRowEverySpeedTicksOrEveryTickInSoftDrop) {
         EXPECT_EQ(game.piece.y, 1);
         EXPECT_EQ(game.tickCount, 0);
         EXPECT_FALSE(game.fullErase);
-        EXPECT_EQ(effects, (std::vector<Effect>{{EFFECT_REPAINT, 0}})) << "only the step repaints; got "
-                                                                      << DescribeEffects();
+        EXPECT_EQ(effects, (std::vector<Effect>{{EFFECT_REPAINT, 0}}))
+            << "only the step repaints; got " << DescribeEffects();
     }
 }
 
@@ -168,10 +168,9 @@ TEST_F(GravityTest, ASpawnThatDoesNotFitLocksScoresAndEndsTheGame) {
     EXPECT_EQ(scoreInDialog, 51) << "the piece that cannot be placed still scores";
     for (int row = 0; row < 4; ++row) EXPECT_EQ(game.board[row][6], 1) << "row " << row << " shows the bar";
     EXPECT_EQ(game.board[1][9], 3);
-    const std::vector<Effect> expected = {{EFFECT_CUE, CUE_LOCK},     {EFFECT_TIMER, 10},
-                                          {EFFECT_REPAINT, 0},        {EFFECT_REPAINT, 0},
-                                          {EFFECT_CUE, CUE_GAME_OVER}, {EFFECT_NAME_DIALOG, 0},
-                                          {EFFECT_PAUSE_COMMAND, 0}};
+    const std::vector<Effect> expected = {
+        {EFFECT_CUE, CUE_LOCK},      {EFFECT_TIMER, 10},      {EFFECT_REPAINT, 0},      {EFFECT_REPAINT, 0},
+        {EFFECT_CUE, CUE_GAME_OVER}, {EFFECT_NAME_DIALOG, 0}, {EFFECT_PAUSE_COMMAND, 0}};
     EXPECT_EQ(effects, expected) << "got " << DescribeEffects();
 }
 

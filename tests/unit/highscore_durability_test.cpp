@@ -30,9 +30,7 @@ std::vector<std::string> calls;
 std::map<std::string, Behaviour> behaviourOf;  // keyed like the recorded calls, "fsync <new file>"
 
 // The writer names its new file afresh each time, after gravola.ini; every such name shows as "<new file>".
-std::string Shown(const std::string& name) {
-    return name.starts_with("gravola.ini.") ? "<new file>" : name;
-}
+std::string Shown(const std::string& name) { return name.starts_with("gravola.ini.") ? "<new file>" : name; }
 
 // What a descriptor is open on: "." for the current directory, else the last part of its path.
 std::string NameOf(int descriptor) {
@@ -115,11 +113,7 @@ TEST_F(HighScoreDurabilityTest, TheNewFileIsFlushedAndForcedBeforeTheMoveAndTheD
     WriteOverTheOldFile();
     const std::vector<std::string> expected = {
         "fclose gravola.ini",  // the old file was opened only to see that it can be read
-        "fflush <new file>",
-        "fsync <new file>",
-        "fclose <new file>",
-        "rename <new file> gravola.ini",
-        "fsync .",
+        "fflush <new file>",  "fsync <new file>", "fclose <new file>", "rename <new file> gravola.ini", "fsync .",
     };
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(ReadBytes("gravola.ini"), kNewBytes);
@@ -136,10 +130,13 @@ TEST_F(HighScoreDurabilityTest, AStepThatFailsBeforeTheMoveKeepsTheOldFile) {
         {"closing the new file fails", {{"fclose <new file>", Behaviour::Fail}}, false, kOldBytes},
         // The new file's bytes are in the stream's buffer until the flush finds the disk full.
         {"the disk is full and fclose hides the failed flush",
-         {{"fclose <new file>", Behaviour::HideFailure}}, true, kOldBytes},
+         {{"fclose <new file>", Behaviour::HideFailure}},
+         true,
+         kOldBytes},
         {"the disk is full and fflush and fclose hide it, but the stream's error flag is set",
          {{"fflush <new file>", Behaviour::HideFailure}, {"fclose <new file>", Behaviour::HideFailure}},
-         true, kOldBytes},
+         true,
+         kOldBytes},
         // After the move nothing can bring the old file back; the new one stays.
         {"forcing the directory to disk fails after the move", {{"fsync .", Behaviour::Fail}}, false, kNewBytes},
     };

@@ -23,17 +23,11 @@ void SetRecord(std::int32_t score, const std::string& name) {
     std::memcpy(highScore.holderName, name.data(), std::min<std::size_t>(name.size(), 50));
 }
 
-std::string HeldName() {
-    return std::string(highScore.holderName, 50);
-}
+std::string HeldName() { return std::string(highScore.holderName, 50); }
 
-std::string Padded(const std::string& name) {
-    return name + std::string(50 - name.size(), ' ');
-}
+std::string Padded(const std::string& name) { return name + std::string(50 - name.size(), ' '); }
 
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteBytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -12,6 +12,8 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+
+// The tool help library needs windows.h's types first.
 #include <tlhelp32.h>
 #else
 #include <fcntl.h>
@@ -127,11 +129,9 @@ TEST_F(HighScoreFileTest, ARecordThePlayerMadeReadOnlyStaysAsItWas) {
         mode_t mode;
         const char* expected;
     } const cases[] = {
-        {0400, "10 old\t"},
-        {0444, "10 old\t"},
+        {0400, "10 old\t"}, {0444, "10 old\t"},
         {0464, "20 new\t"},  // measured under Wine: a group's write bit is enough to lose the attribute
-        {0446, "20 new\t"},
-        {0644, "20 new\t"},
+        {0446, "20 new\t"}, {0644, "20 new\t"},
     };
     for (const Case& c : cases) {
         EmptyDirectory();
@@ -188,7 +188,8 @@ TEST_F(HighScoreFileTest, SixteenRacingWritersKeepTheBestScoreInEveryRound) {
         close(start[0]);
         close(start[1]);
         for (const pid_t writer : writers) WaitFor(writer);
-        const std::string expected = std::to_string(10 + kWriters - 1) + " writer" + std::to_string(10 + kWriters - 1) + "\t";
+        const std::string expected =
+            std::to_string(10 + kWriters - 1) + " writer" + std::to_string(10 + kWriters - 1) + "\t";
         const std::string got = ReadBytes("gravola.ini");
         if (got != expected) lost.push_back("round " + std::to_string(round) + ": " + Printable(got));
     }

@@ -52,12 +52,9 @@ TEST_F(HighScoreFileTest, WritingGivesExactlyTheScoreASpaceTheNameAndATab) {
         std::string name;
         std::string expectedBytes;
     } const cases[] = {
-        {120, "Bob", "120 Bob\t"},
-        {0, "", "0 \t"},
-        {-5, "  Ann Lee", "-5   Ann Lee\t"},
-        {7, "Ann\tLee", "7 Ann\tLee\t"},
-        {kMin, "X", "-2147483648 X\t"},
-        {kMax, std::string(50, 'z'), "2147483647 " + std::string(50, 'z') + "\t"},
+        {120, "Bob", "120 Bob\t"},           {0, "", "0 \t"},
+        {-5, "  Ann Lee", "-5   Ann Lee\t"}, {7, "Ann\tLee", "7 Ann\tLee\t"},
+        {kMin, "X", "-2147483648 X\t"},      {kMax, std::string(50, 'z'), "2147483647 " + std::string(50, 'z') + "\t"},
     };
     for (const Case& c : cases) {
         EmptyDirectory();
@@ -75,7 +72,7 @@ TEST_F(HighScoreFileTest, ARecordReadsBackWithItsNamePaddedToFiftyCharacters) {
         std::string expectedName;
     } const cases[] = {
         {120, "Bob", "Bob"},  // Bob and 47 spaces
-        {0, "", ""},  // the tab counts as white space after the number, then the file ends
+        {0, "", ""},          // the tab counts as white space after the number, then the file ends
         {3, "  Ann", "Ann"},  // white space after the number is skipped, so leading spaces go
         {4, "Ann\tLee", "Ann"},
         {-42, "Eve Lin", "Eve Lin"},
@@ -180,7 +177,8 @@ TEST_F(HighScoreFileTest, EntriesAtTheOldTemporaryNameAreLeftAloneAndTheSaveSucc
         std::function<void()> plant;
         std::map<std::string, std::string> expectedBesideTheRecord;
     } const cases[] = {
-        {"a file left by a crash", [] { WriteBytes("gravola.ini.tmp", "left by a crash"); },
+        {"a file left by a crash",
+         [] { WriteBytes("gravola.ini.tmp", "left by a crash"); },
          {{"gravola.ini.tmp", "left by a crash"}}},
         {"a directory", [] { fs::create_directory("gravola.ini.tmp"); }, {{"gravola.ini.tmp", "<directory>"}}},
 #ifndef _WIN32
@@ -190,7 +188,8 @@ TEST_F(HighScoreFileTest, EntriesAtTheOldTemporaryNameAreLeftAloneAndTheSaveSucc
              fs::create_symlink("precious", "gravola.ini.tmp");
          },
          {{"gravola.ini.tmp", "<link>"}, {"precious", "not the record"}}},
-        {"a link to nowhere", [] { fs::create_symlink("made-through-the-link", "gravola.ini.tmp"); },
+        {"a link to nowhere",
+         [] { fs::create_symlink("made-through-the-link", "gravola.ini.tmp"); },
          {{"gravola.ini.tmp", "<link>"}}},
 #endif
     };
@@ -222,8 +221,10 @@ TEST_F(HighScoreFileTest, AWriteThatFailsKeepsTheOldFileAndTheRecordAndLeavesNot
          WriteHighScoreFile,
          {{"gravola.ini", "<directory>"}, {"gravola.ini/kept", "x"}}},
 #ifndef _WIN32
-        {"the disk is full, so flushing the new file fails", [&] { WriteBytes("gravola.ini", oldBytes); },
-         [] { WithNoRoomForData(WriteHighScoreFile); }, {{"gravola.ini", oldBytes}}},
+        {"the disk is full, so flushing the new file fails",
+         [&] { WriteBytes("gravola.ini", oldBytes); },
+         [] { WithNoRoomForData(WriteHighScoreFile); },
+         {{"gravola.ini", oldBytes}}},
         {"the disk is full and there is no old file", [] {}, [] { WithNoRoomForData(WriteHighScoreFile); }, {}},
 #endif
     };
@@ -251,7 +252,8 @@ TEST_F(HighScoreFileTest, TheNewFileKeepsTheOldFilesPermissionBits) {
         struct stat status = {};
         ASSERT_EQ(stat("gravola.ini", &status), 0);
         EXPECT_EQ(ReadBytes("gravola.ini"), "999 Zed\t") << "old mode " << std::oct << mode;
-        EXPECT_EQ(status.st_mode & 07777, mode) << "expected mode " << std::oct << mode << ", got " << (status.st_mode & 07777);
+        EXPECT_EQ(status.st_mode & 07777, mode)
+            << "expected mode " << std::oct << mode << ", got " << (status.st_mode & 07777);
     }
     umask(previousMask);
 }
@@ -291,7 +293,8 @@ ChildRun RunInWatchedChild(const std::function<std::string()>& body) {
     close(channel[1]);
     std::string reported;
     char buffer[256];
-    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) reported.append(buffer, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
+        reported.append(buffer, static_cast<std::size_t>(got));
     close(channel[0]);
     int status = 0;
     waitpid(child, &status, 0);

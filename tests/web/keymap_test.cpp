@@ -81,15 +81,15 @@ TEST(WebKeymap, TheCharacterTypedIsNoneForNamedKeysAndWithCtrlOrAltButAltGr) {
         {"a", false, false, false, 'a'},
         {"A", false, false, false, 'A'},
         {" ", false, false, false, ' '},
-        {"\xC3\xA9", false, false, false, 0xE9},         // é, in Windows-1252
-        {"\xE2\x82\xAC", false, false, false, 0x80},     // the euro sign
-        {"\xE4\xB8\xAD", false, false, false, 0},        // a character Windows-1252 cannot hold
+        {"\xC3\xA9", false, false, false, 0xE9},      // é, in Windows-1252
+        {"\xE2\x82\xAC", false, false, false, 0x80},  // the euro sign
+        {"\xE4\xB8\xAD", false, false, false, 0},     // a character Windows-1252 cannot hold
         {"Enter", false, false, false, 0},
         {"Tab", false, false, false, 0},
         {"Dead", false, false, false, 0},
-        {"g", false, true, false, 0},                    // Alt+G: the menu's, not a character
-        {"c", true, false, false, 0},                    // Ctrl+C: the layer makes the control character
-        {"@", true, true, true, '@'},                    // AltGr+Q on a German layout
+        {"g", false, true, false, 0},  // Alt+G: the menu's, not a character
+        {"c", true, false, false, 0},  // Ctrl+C: the layer makes the control character
+        {"@", true, true, true, '@'},  // AltGr+Q on a German layout
     };
     for (const TypedCase& typed : kCases)
         EXPECT_EQ(typed.expected, CharacterTypedByWeb(typed.key, typed.control, typed.alt, typed.altGraph))

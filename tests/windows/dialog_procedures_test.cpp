@@ -65,13 +65,14 @@ TEST_F(DialogTest, NameDialogOpensOnAnonymousWithTheFocusOnOk) {
     DWORD selectionStart = 99, selectionEnd = 99;
     bool focusOnOk = false;
     INT_PTR result = RunDialogScript("Name:", OpenNameDialogAsTheGameDoes,
-        {[&](HWND dialog) {
-             text = ControlText(dialog, IDC_NAME_EDIT);
-             SendDlgItemMessageA(dialog, IDC_NAME_EDIT, EM_GETSEL, reinterpret_cast<WPARAM>(&selectionStart),
-                                 reinterpret_cast<LPARAM>(&selectionEnd));
-             focusOnOk = GetFocus() == GetDlgItem(dialog, IDOK);
-         },
-         kPressEnter});
+                                     {[&](HWND dialog) {
+                                          text = ControlText(dialog, IDC_NAME_EDIT);
+                                          SendDlgItemMessageA(dialog, IDC_NAME_EDIT, EM_GETSEL,
+                                                              reinterpret_cast<WPARAM>(&selectionStart),
+                                                              reinterpret_cast<LPARAM>(&selectionEnd));
+                                          focusOnOk = GetFocus() == GetDlgItem(dialog, IDOK);
+                                      },
+                                      kPressEnter});
     EXPECT_EQ(IDOK, result);
     EXPECT_EQ("Anonymous", text);
     EXPECT_EQ(0u, selectionStart);
@@ -111,7 +112,8 @@ TEST_F(DialogTest, NameDialogRecordsAScoreAtLeastTheBest) {
             }
             steps.push_back(kPressEnter);
             const int score = c.score;
-            INT_PTR result = RunDialogScript("Name:", [&] { return opener.open(score); }, steps);
+            INT_PTR result = RunDialogScript(
+                "Name:", [&] { return opener.open(score); }, steps);
             EXPECT_EQ(IDOK, result) << c.what << ", " << opener.what;
 
             std::string content;
@@ -127,7 +129,7 @@ TEST_F(DialogTest, NameDialogRecordsAScoreAtLeastTheBest) {
 TEST_F(DialogTest, NameDialogTakesAtMost49CharactersOfAnOverlongName) {
     const std::string longName(60, 'n');
     RunDialogScript("Name:", [] { return RunModal(IDD_NAME, NameDlgProc, 10); },
-        {[&](HWND dialog) { SetDlgItemTextA(dialog, IDC_NAME_EDIT, longName.c_str()); }, kPressEnter});
+                    {[&](HWND dialog) { SetDlgItemTextA(dialog, IDC_NAME_EDIT, longName.c_str()); }, kPressEnter});
     std::string content;
     ASSERT_TRUE(ReadWholeFile("gravola.ini", &content));
     EXPECT_EQ("10 " + std::string(49, 'n') + "\t", content);
@@ -152,11 +154,11 @@ TEST_F(DialogTest, HiScoresDialogShowsTheStoredRecordSigned) {
         highScore = HighScoreRecord{500, "Mem"};
         std::string name, score;
         INT_PTR result = RunDialogScript("Hi - scores", [] { return RunModal(IDD_HISCORES, HiScoresDlgProc); },
-            {[&](HWND dialog) {
-                 name = ControlText(dialog, IDC_HS_NAME);
-                 score = ControlText(dialog, IDC_HS_SCORE);
-             },
-             kPressEnter});
+                                         {[&](HWND dialog) {
+                                              name = ControlText(dialog, IDC_HS_NAME);
+                                              score = ControlText(dialog, IDC_HS_SCORE);
+                                          },
+                                          kPressEnter});
         EXPECT_EQ(IDOK, result) << c.what;
         EXPECT_EQ(c.name, name) << c.what;
         EXPECT_EQ(c.score, score) << c.what;
@@ -167,18 +169,18 @@ TEST_F(DialogTest, AboutDialogShowsAddressesIconAndCredits) {
     std::string email, web, credits;
     HICON icon = nullptr;
     RunDialogScript("About", [] { return RunModal(IDD_ABOUT, AboutDlgProc); },
-        {[&](HWND dialog) {
-             email = ControlText(dialog, IDC_ABOUT_EMAIL);
-             web = ControlText(dialog, IDC_ABOUT_WEB);
-             for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-                 char text[512] = {};
-                 GetWindowTextA(child, text, sizeof text);
-                 if (std::strncmp(text, "Program version:", 16) == 0) credits = text;
-                 HICON shown = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
-                 if (shown && (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) icon = shown;
-             }
-         },
-         kPressEnter});
+                    {[&](HWND dialog) {
+                         email = ControlText(dialog, IDC_ABOUT_EMAIL);
+                         web = ControlText(dialog, IDC_ABOUT_WEB);
+                         for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+                             char text[512] = {};
+                             GetWindowTextA(child, text, sizeof text);
+                             if (std::strncmp(text, "Program version:", 16) == 0) credits = text;
+                             HICON shown = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
+                             if (shown && (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) icon = shown;
+                         }
+                     },
+                     kPressEnter});
     EXPECT_EQ("gravola@example.org", email);
     EXPECT_EQ("http://www.example.org/gravola", web);
     EXPECT_NE(nullptr, icon) << "the program icon is shown";
@@ -209,13 +211,14 @@ TEST_F(DialogTest, OnlyTheButtonEndsEachDialog) {
         DLGPROC procedure = kind.procedure;
         int templateId = kind.templateId;
         // The Name dialog is given a score below the best, so it records nothing; the others ignore it.
-        INT_PTR result = RunDialogScript(kind.caption, [=] { return RunModal(templateId, procedure, -1); },
-            {[](HWND dialog) { PressKey(dialog, VK_ESCAPE); },
-             [](HWND dialog) { PostMessageA(dialog, WM_CLOSE, 0, 0); },  // what Alt+F4 becomes
-             [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0); },
-             [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, 1), 0); },
-             [&](HWND dialog) { openAfterCancels = IsWindowVisible(dialog) != FALSE; },
-             [](HWND dialog) { SendMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0); }});
+        INT_PTR result =
+            RunDialogScript(kind.caption, [=] { return RunModal(templateId, procedure, -1); },
+                            {[](HWND dialog) { PressKey(dialog, VK_ESCAPE); },
+                             [](HWND dialog) { PostMessageA(dialog, WM_CLOSE, 0, 0); },  // what Alt+F4 becomes
+                             [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0); },
+                             [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, 1), 0); },
+                             [&](HWND dialog) { openAfterCancels = IsWindowVisible(dialog) != FALSE; },
+                             [](HWND dialog) { SendMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0); }});
         EXPECT_TRUE(openAfterCancels) << kind.caption << ": Escape, close and cancel leave it open";
         EXPECT_EQ(IDOK, result) << kind.caption << ": its button ends it";
     }

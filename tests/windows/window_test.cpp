@@ -59,7 +59,8 @@ TEST_F(WindowTest, WindowHasItsClassTitleFixedFrameAndSize) {
               style & static_cast<LONG>(WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
     EXPECT_EQ(0, style & (WS_MAXIMIZEBOX | WS_THICKFRAME)) << "style " << std::hex << style;
     EXPECT_EQ(0, GetWindowLongA(mainWindow, GWL_EXSTYLE) & ~WS_EX_WINDOWEDGE);
-    EXPECT_EQ(reinterpret_cast<LONG_PTR>(GetStockObject(WHITE_BRUSH)), GetClassLongPtrA(mainWindow, GCLP_HBRBACKGROUND));
+    EXPECT_EQ(reinterpret_cast<LONG_PTR>(GetStockObject(WHITE_BRUSH)),
+              GetClassLongPtrA(mainWindow, GCLP_HBRBACKGROUND));
     EXPECT_EQ(static_cast<LONG_PTR>(CS_HREDRAW | CS_VREDRAW), GetClassLongPtrA(mainWindow, GCL_STYLE));
     EXPECT_NE(0, GetClassLongPtrA(mainWindow, GCLP_HICON)) << "the program icon";
 }
@@ -72,7 +73,8 @@ TEST_F(WindowTest, MenuBarHoldsGamePauseHiScoresAndAboutAtTheRight) {
         const char* text;
         UINT id;  // 0 for the pop-up
     };
-    const Item items[] = {{0, "&Game", 0}, {1, "&Pause", IDM_PAUSE}, {2, "Hi-scores", IDM_HISCORES}, {3, "About", IDM_ABOUT}};
+    const Item items[] = {
+        {0, "&Game", 0}, {1, "&Pause", IDM_PAUSE}, {2, "Hi-scores", IDM_HISCORES}, {3, "About", IDM_ABOUT}};
     ASSERT_EQ(4, GetMenuItemCount(bar));
     for (const Item& item : items) {
         EXPECT_EQ(item.text, MenuText(bar, item.position)) << "position " << item.position;

@@ -31,7 +31,7 @@ struct HeadlessSurface {
     std::vector<int> iconSizes;  // the edge of each picture of the icon, in the order given
     SurfaceFrame desktopFrame;
     bool enabled;
-    int activations;             // how often the layer gave it the keyboard
+    int activations;  // how often the layer gave it the keyboard
 };
 // Every surface made since the last reset, alive or not, by id.
 const std::vector<HeadlessSurface>& HeadlessSurfaces();

@@ -170,7 +170,8 @@ int BackendLoadSound(const std::int16_t* samples, std::size_t frames, int rate, 
     std::size_t id = 0;
     while (id < loadedSounds.size() && loadedSounds[id].channels != 0) ++id;
     if (id == loadedSounds.size()) loadedSounds.emplace_back();
-    loadedSounds[id] = {0, std::vector<std::int16_t>(samples, samples + frames * static_cast<std::size_t>(channels)), rate, channels};
+    loadedSounds[id] = {0, std::vector<std::int16_t>(samples, samples + frames * static_cast<std::size_t>(channels)),
+                        rate, channels};
     ++loadedCount;
     return static_cast<int>(id);
 }

@@ -59,7 +59,7 @@ struct SdlBackend {
     std::string pendingText;
     int pendingTextSurface;
     std::set<std::string> unsupportedSaid;  // the calls the layer does not support that the program met
-    bool pictureUp;  // the program's first picture is up, or it has waited before any
+    bool pictureUp;                         // the program's first picture is up, or it has waited before any
 };
 
 SdlBackend backend = {false, 0, 1, 0, {}, {}, 0, {}, -1, {}, false};
@@ -71,9 +71,7 @@ constexpr std::uint64_t kPumpIntervalMicroseconds = 1000;
 // would not wake for them.
 constexpr std::uint64_t kLongestWaitMilliseconds = 100;
 
-int CurrentScale() {
-    return backend.scale > 0 ? backend.scale : 1;
-}
+int CurrentScale() { return backend.scale > 0 ? backend.scale : 1; }
 
 SdlSurface* FindSurface(int id) {
     if (id < 0 || static_cast<std::size_t>(id) >= backend.surfaces.size()) {
@@ -154,9 +152,9 @@ void SendIcon(SDL_Window* window, const SurfaceIcon* icons, int count) {
         return;
     }
     // SDL only reads the pixels, whatever its signature says.
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(largest->pixels), largest->width,
-                                                           largest->height, 32, largest->width * 4,
-                                                           SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(largest->pixels), largest->width, largest->height,
+                                           32, largest->width * 4, SDL_PIXELFORMAT_ARGB8888);
     if (icon != nullptr) {
         SDL_SetWindowIcon(window, icon);
         SDL_FreeSurface(icon);
@@ -426,8 +424,10 @@ bool BackendStart() {
     bool nothingButWayland = false;
     const char* waylandPassedOver = PassOverAnUnfitWayland(&nothingButWayland);
     if (nothingButWayland) {
-        std::fprintf(stderr, "gravola: cannot start on this Wayland desktop: %s; start it where DISPLAY names an "
-                             "X server (XWayland)\n", waylandPassedOver);
+        std::fprintf(stderr,
+                     "gravola: cannot start on this Wayland desktop: %s; start it where DISPLAY names an "
+                     "X server (XWayland)\n",
+                     waylandPassedOver);
         return false;
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -511,7 +511,8 @@ bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event) {
         const std::uint64_t millisecondsLeft =
             wakeAt == kBackendForever ? kLongestWaitMilliseconds : (std::max(wakeAt, now) - now + 999) / 1000;
         SDL_Event sdl;
-        const int got = SdlGamepadWaitEvent(&sdl, static_cast<int>(std::min(millisecondsLeft, kLongestWaitMilliseconds)));
+        const int got =
+            SdlGamepadWaitEvent(&sdl, static_cast<int>(std::min(millisecondsLeft, kLongestWaitMilliseconds)));
         if (got == 1 && TranslateEvent(sdl, event)) {
             return true;
         }

@@ -136,6 +136,4 @@ void SdlGamepadForget() {
     gamepads.pending.clear();
 }
 
-void BackendMenuLoop(bool running) {
-    gamepads.menuLoop = running;
-}
+void BackendMenuLoop(bool running) { gamepads.menuLoop = running; }

@@ -122,16 +122,11 @@ struct KeypadKey {
 
 // The keypad's digits and point: numbers with NumLock on, the cursor block's keys (unextended) with it off.
 constexpr KeypadKey kKeypadKeys[] = {
-    {SDL_SCANCODE_KP_7, 0x47, VK_NUMPAD7, VK_HOME},
-    {SDL_SCANCODE_KP_8, 0x48, VK_NUMPAD8, VK_UP},
-    {SDL_SCANCODE_KP_9, 0x49, VK_NUMPAD9, VK_PRIOR},
-    {SDL_SCANCODE_KP_4, 0x4B, VK_NUMPAD4, VK_LEFT},
-    {SDL_SCANCODE_KP_5, 0x4C, VK_NUMPAD5, VK_CLEAR},
-    {SDL_SCANCODE_KP_6, 0x4D, VK_NUMPAD6, VK_RIGHT},
-    {SDL_SCANCODE_KP_1, 0x4F, VK_NUMPAD1, VK_END},
-    {SDL_SCANCODE_KP_2, 0x50, VK_NUMPAD2, VK_DOWN},
-    {SDL_SCANCODE_KP_3, 0x51, VK_NUMPAD3, VK_NEXT},
-    {SDL_SCANCODE_KP_0, 0x52, VK_NUMPAD0, VK_INSERT},
+    {SDL_SCANCODE_KP_7, 0x47, VK_NUMPAD7, VK_HOME},        {SDL_SCANCODE_KP_8, 0x48, VK_NUMPAD8, VK_UP},
+    {SDL_SCANCODE_KP_9, 0x49, VK_NUMPAD9, VK_PRIOR},       {SDL_SCANCODE_KP_4, 0x4B, VK_NUMPAD4, VK_LEFT},
+    {SDL_SCANCODE_KP_5, 0x4C, VK_NUMPAD5, VK_CLEAR},       {SDL_SCANCODE_KP_6, 0x4D, VK_NUMPAD6, VK_RIGHT},
+    {SDL_SCANCODE_KP_1, 0x4F, VK_NUMPAD1, VK_END},         {SDL_SCANCODE_KP_2, 0x50, VK_NUMPAD2, VK_DOWN},
+    {SDL_SCANCODE_KP_3, 0x51, VK_NUMPAD3, VK_NEXT},        {SDL_SCANCODE_KP_0, 0x52, VK_NUMPAD0, VK_INSERT},
     {SDL_SCANCODE_KP_PERIOD, 0x53, VK_DECIMAL, VK_DELETE},
 };
 
@@ -169,7 +164,6 @@ unsigned char CharacterTypedWith(unsigned char typed, SDL_Keycode keycode, Uint1
     }
     // Right Alt alone is AltGr on layouts that have it; where it is a plain Alt, the key types itself.
     const bool altGraph = (modifiers & (KMOD_RALT | KMOD_MODE)) != 0 && (modifiers & (KMOD_LALT | KMOD_CTRL)) == 0;
-    const bool typesItself =
-        typed == keycode || (keycode >= 'a' && keycode <= 'z' && typed == keycode - 'a' + 'A');
+    const bool typesItself = typed == keycode || (keycode >= 'a' && keycode <= 'z' && typed == keycode - 'a' + 'A');
     return altGraph && !typesItself ? typed : 0;
 }

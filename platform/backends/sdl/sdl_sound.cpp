@@ -13,8 +13,8 @@ bool ConvertSoundForDevice(const std::int16_t* samples, std::size_t frames, int 
         return false;
     }
     SDL_AudioCVT conversion;
-    if (SDL_BuildAudioCVT(&conversion, AUDIO_S16SYS, static_cast<Uint8>(channels), rate, device.format,
-                          device.channels, device.freq) < 0) {
+    if (SDL_BuildAudioCVT(&conversion, AUDIO_S16SYS, static_cast<Uint8>(channels), rate, device.format, device.channels,
+                          device.freq) < 0) {
         return false;
     }
     const std::size_t bytes = frames * static_cast<std::size_t>(channels) * sizeof(std::int16_t);

@@ -14,10 +14,8 @@ namespace {
 
 // The Motif hints every X window manager reads: which actions and which decorations a frame offers.
 constexpr unsigned long kHintsFunctions = 1, kHintsDecorations = 2;
-constexpr unsigned long kFunctionMove = 4, kFunctionMinimize = 8, kFunctionMaximize = 16,
-                        kFunctionClose = 32;
-constexpr unsigned long kDecorBorder = 2, kDecorTitle = 8, kDecorMenu = 16, kDecorMinimize = 32,
-                        kDecorMaximize = 64;
+constexpr unsigned long kFunctionMove = 4, kFunctionMinimize = 8, kFunctionMaximize = 16, kFunctionClose = 32;
+constexpr unsigned long kDecorBorder = 2, kDecorTitle = 8, kDecorMenu = 16, kDecorMinimize = 32, kDecorMaximize = 64;
 
 struct X11Window {
     Display* display;

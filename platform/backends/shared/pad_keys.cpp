@@ -69,7 +69,8 @@ bool HeldByAnother(const PadKeys& pad, unsigned virtualKey, int except) {
 void ReadStick(PadKeys* pad, const PadState& state) {
     const int along[4] = {-state.stickX, state.stickX, -state.stickY, state.stickY};
     for (int direction = 0; direction < 4; ++direction) {
-        pad->stickHolds[direction] = along[direction] >= (pad->stickHolds[direction] ? kPadStickRelease : kPadStickPress);
+        pad->stickHolds[direction] =
+            along[direction] >= (pad->stickHolds[direction] ? kPadStickRelease : kPadStickPress);
     }
 }
 
@@ -136,9 +137,7 @@ void PadKeysRepeat(PadKeys* pad, std::uint64_t now, std::vector<PadKeyEvent>* ou
     if (pad->repeatAt <= now) pad->repeatAt = now + kPadRepeatIntervalMicroseconds;
 }
 
-std::uint64_t PadKeysNextRepeat(const PadKeys& pad) {
-    return pad.repeatKey != 0 ? pad.repeatAt : UINT64_MAX;
-}
+std::uint64_t PadKeysNextRepeat(const PadKeys& pad) { return pad.repeatKey != 0 ? pad.repeatAt : UINT64_MAX; }
 
 void PadKeysReleaseAll(PadKeys* pad, std::uint64_t now, std::vector<PadKeyEvent>* out) {
     PadKeysUpdate(pad, PadState{}, PAD_IN_GAME, now, out);

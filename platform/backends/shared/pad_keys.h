@@ -12,7 +12,7 @@ enum PadButton {
     PAD_SOUTH,  // A on an Xbox pad, cross on a PlayStation one
     PAD_EAST,   // B, circle
     PAD_START,
-    PAD_BACK,   // Back, Select, Share
+    PAD_BACK,  // Back, Select, Share
     PAD_DPAD_UP,
     PAD_DPAD_DOWN,
     PAD_DPAD_LEFT,
@@ -42,10 +42,10 @@ struct PadKeyEvent {
 // The arrows the pad holds, the key each held button pressed and the repeat to come: one per backend.
 struct PadKeys {
     PadState last;
-    bool stickHolds[4];     // left, right, up, down: what the stick held at the last look, for its hysteresis
-    unsigned heldKey[8];    // by held input (the four arrows, then the buttons that hold a key), or 0
-    unsigned repeatKey;     // the held arrow that repeats, or 0
-    std::uint64_t repeatAt; // microseconds on the backend's clock
+    bool stickHolds[4];      // left, right, up, down: what the stick held at the last look, for its hysteresis
+    unsigned heldKey[8];     // by held input (the four arrows, then the buttons that hold a key), or 0
+    unsigned repeatKey;      // the held arrow that repeats, or 0
+    std::uint64_t repeatAt;  // microseconds on the backend's clock
 };
 
 // The stick presses an arrow once pushed past this, and lets it go once back within the smaller figure, so that a

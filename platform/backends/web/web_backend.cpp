@@ -21,15 +21,9 @@ struct EventKindName {
     BackendEventKind kind;
 };
 constexpr EventKindName kPageEventKinds[] = {
-    {"keyDown", BACKEND_KEY_DOWN},
-    {"keyUp", BACKEND_KEY_UP},
-    {"mouseDown", BACKEND_MOUSE_DOWN},
-    {"mouseUp", BACKEND_MOUSE_UP},
-    {"mouseMove", BACKEND_MOUSE_MOVE},
-    {"close", BACKEND_CLOSE},
-    {"focusGained", BACKEND_FOCUS_GAINED},
-    {"focusLost", BACKEND_FOCUS_LOST},
-    {"character", BACKEND_CHARACTER},
+    {"keyDown", BACKEND_KEY_DOWN},         {"keyUp", BACKEND_KEY_UP},         {"mouseDown", BACKEND_MOUSE_DOWN},
+    {"mouseUp", BACKEND_MOUSE_UP},         {"mouseMove", BACKEND_MOUSE_MOVE}, {"close", BACKEND_CLOSE},
+    {"focusGained", BACKEND_FOCUS_GAINED}, {"focusLost", BACKEND_FOCUS_LOST}, {"character", BACKEND_CHARACTER},
 };
 
 struct EventFieldName {
@@ -152,7 +146,8 @@ bool BackendPollEvent(BackendEvent* event) {
     if (WebGamepadTakeKey(BackendNow(), event)) return true;
     WebRawEvent raw;
     while (gravola_web_take_event(&raw)) {
-        if (raw.kind == kWebPadEvent ? WebGamepadTranslate(raw, BackendNow(), event) : Translate(raw, event)) return true;
+        if (raw.kind == kWebPadEvent ? WebGamepadTranslate(raw, BackendNow(), event) : Translate(raw, event))
+            return true;
     }
     return false;
 }
@@ -168,8 +163,8 @@ bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event) {
 
 // The page frames the canvas with a caption bar of its own (web_desktop.js).
 int BackendCreateSurface(int width, int height, int x, int y, const char* title, const SurfaceFrame& frame) {
-    const int id = gravola_web_create_surface(width, height, x, y, title ? title : "", frame.owner, frame.dialog,
-                                              frame.closeBox);
+    const int id =
+        gravola_web_create_surface(width, height, x, y, title ? title : "", frame.owner, frame.dialog, frame.closeBox);
     if (static_cast<std::size_t>(id) >= surfaces.size()) surfaces.resize(static_cast<std::size_t>(id) + 1);
     surfaces[static_cast<std::size_t>(id)] = {true, {}, 0, 0};
     return id;
@@ -206,7 +201,8 @@ void BackendPresentSurface(int surface, const std::uint32_t* pixels, int width, 
     if (!found) return;
     int first = 0;
     int last = height;
-    if (found->width == width && found->height == height) ChangedRows(found->frame, pixels, width, height, &first, &last);
+    if (found->width == width && found->height == height)
+        ChangedRows(found->frame, pixels, width, height, &first, &last);
     if (first == last) return;
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     found->frame.assign(pixels, pixels + count);

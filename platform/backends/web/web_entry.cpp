@@ -91,7 +91,8 @@ int main() {
 
 // The reader leaves the score as it was when the file holds no number, so reading from two different starting
 // scores tells a file with a score from one without. The program's own record is put back as it was.
-extern "C" EMSCRIPTEN_KEEPALIVE int gravola_web_read_record(const char* folder, int* score, char* name, int* nameLength) {
+extern "C" EMSCRIPTEN_KEEPALIVE int gravola_web_read_record(const char* folder, int* score, char* name,
+                                                            int* nameLength) {
     char programFolder[1024];
     if (!getcwd(programFolder, sizeof programFolder) || chdir(folder) != 0) return 0;
     const HighScoreRecord programRecord = highScore;

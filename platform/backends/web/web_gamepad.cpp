@@ -9,7 +9,7 @@ namespace {
 
 struct WebGamepads {
     bool started;
-    bool menuLoop;  // the layer's menu loop runs: the face buttons answer it as Enter and Escape
+    bool menuLoop;                  // the layer's menu loop runs: the face buttons answer it as Enter and Escape
     std::vector<PadState> byIndex;  // by the Gamepad API's index; a pad pulled out rests
     std::vector<bool> connected;
     PadKeys keys;
@@ -24,7 +24,7 @@ struct StandardButton {
     PadButton pad;
 };
 constexpr StandardButton kStandardButtons[] = {
-    {0, PAD_SOUTH}, {1, PAD_EAST}, {8, PAD_BACK}, {9, PAD_START},
+    {0, PAD_SOUTH},    {1, PAD_EAST},       {8, PAD_BACK},       {9, PAD_START},
     {12, PAD_DPAD_UP}, {13, PAD_DPAD_DOWN}, {14, PAD_DPAD_LEFT}, {15, PAD_DPAD_RIGHT},
 };
 
@@ -87,6 +87,4 @@ std::uint64_t WebGamepadNextRepeat() {
     return due == UINT64_MAX ? kBackendForever : due;
 }
 
-void BackendMenuLoop(bool running) {
-    gamepads.menuLoop = running;
-}
+void BackendMenuLoop(bool running) { gamepads.menuLoop = running; }

@@ -26,7 +26,7 @@ void gravola_web_check_event_names();
 int gravola_web_take_event(WebRawEvent* event);
 // web_desktop.js
 int gravola_web_start();
-double gravola_web_now();  // microseconds since the start, real or the tests' virtual clock
+double gravola_web_now();               // microseconds since the start, real or the tests' virtual clock
 int gravola_web_wait(double deadline);  // an Asyncify import: 1 when an event came, 0 when the deadline did
 int gravola_web_create_surface(int width, int height, int x, int y, const char* title, int owner, int dialog,
                                int closeBox);

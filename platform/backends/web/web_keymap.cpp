@@ -78,11 +78,11 @@ struct KeypadKey {
 
 // The keypad's digits and point: numbers with NumLock on, the cursor block's keys (unextended) with it off.
 constexpr KeypadKey kKeypadKeys[] = {
-    {"Numpad7", 0x47, VK_NUMPAD7, VK_HOME}, {"Numpad8", 0x48, VK_NUMPAD8, VK_UP},
-    {"Numpad9", 0x49, VK_NUMPAD9, VK_PRIOR}, {"Numpad4", 0x4B, VK_NUMPAD4, VK_LEFT},
-    {"Numpad5", 0x4C, VK_NUMPAD5, VK_CLEAR}, {"Numpad6", 0x4D, VK_NUMPAD6, VK_RIGHT},
-    {"Numpad1", 0x4F, VK_NUMPAD1, VK_END}, {"Numpad2", 0x50, VK_NUMPAD2, VK_DOWN},
-    {"Numpad3", 0x51, VK_NUMPAD3, VK_NEXT}, {"Numpad0", 0x52, VK_NUMPAD0, VK_INSERT},
+    {"Numpad7", 0x47, VK_NUMPAD7, VK_HOME},         {"Numpad8", 0x48, VK_NUMPAD8, VK_UP},
+    {"Numpad9", 0x49, VK_NUMPAD9, VK_PRIOR},        {"Numpad4", 0x4B, VK_NUMPAD4, VK_LEFT},
+    {"Numpad5", 0x4C, VK_NUMPAD5, VK_CLEAR},        {"Numpad6", 0x4D, VK_NUMPAD6, VK_RIGHT},
+    {"Numpad1", 0x4F, VK_NUMPAD1, VK_END},          {"Numpad2", 0x50, VK_NUMPAD2, VK_DOWN},
+    {"Numpad3", 0x51, VK_NUMPAD3, VK_NEXT},         {"Numpad0", 0x52, VK_NUMPAD0, VK_INSERT},
     {"NumpadDecimal", 0x53, VK_DECIMAL, VK_DELETE},
 };
 
