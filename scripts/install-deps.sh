@@ -38,6 +38,7 @@ package=(
 test=(
     libgtest-dev googletest                       # unit and white-box tests
     clang libclang-rt-14-dev                      # sanitizer build and the fuzz target
+    clang-format                                  # the layout of the C++, which test.sh checks
     xvfb x11-utils                                # a headless X server for the scenarios
     openbox                                       # a window manager on that server, for the desktop scenarios
     weston xwayland                               # a Wayland compositor, for starting the native program there

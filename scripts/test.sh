@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: native, under sanitizers with fuzzing, the Windows build under Wine, the
-# browser build in headless Chromium, and the packages; or one of these parts alone.
+# browser build in headless Chromium, and the packages, after a check of the C++'s layout; or one of these parts alone.
 #
-#   bash scripts/test.sh [native | sanitize | windows | web | packages]   (no part: all five, in this order)
+#   bash scripts/test.sh [format | native | sanitize | windows | web | packages]   (no part: all six, in this order)
 #
 # A part alone first builds, without testing them, the builds it stands on: the native one for the Windows build,
 # the page and the packages, and the Windows one for the packages.
@@ -10,12 +10,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() {
-    echo "usage: bash scripts/test.sh [native | sanitize | windows | web | packages]   (no part: all of them)" >&2
+    echo "usage: bash scripts/test.sh [format | native | sanitize | windows | web | packages]   (no part: all of them)" >&2
     exit 2
 }
 case $# in
-0) parts=(native sanitize windows web packages) ;;
-1) case $1 in native | sanitize | windows | web | packages) parts=("$1") ;; *) usage ;; esac ;;
+0) parts=(format native sanitize windows web packages) ;;
+1) case $1 in format | native | sanitize | windows | web | packages) parts=("$1") ;; *) usage ;; esac ;;
 *) usage ;;
 esac
 
@@ -33,6 +33,10 @@ build() {
 
 for part in "${parts[@]}"; do
     case $part in
+    format)
+        echo "== The layout of every C++ file, as .clang-format says (clang-format -i FILE lays one out)"
+        git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+        ;;
     native)
         echo "== Native build and tests"
         build native
