@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "resource.h"
+
 constexpr char kMainWindowClass[] = "hwnd";
 constexpr UINT kMainWindowClassStyle = CS_HREDRAW | CS_VREDRAW;
 constexpr int kMainWindowBackground = WHITE_BRUSH;  // the stock brush that erases the client area
@@ -12,3 +14,16 @@ constexpr int kMainWindowX = 0;
 constexpr int kMainWindowY = 0;
 constexpr int kMainWindowWidth = 200;  // the outer size, frame, caption and menu bar included
 constexpr int kMainWindowHeight = 450;
+
+// The game window's class with the given procedure: the icon of the program's resources, the arrow, the background.
+inline WNDCLASSA MainWindowClass(HINSTANCE module, WNDPROC procedure) {
+    WNDCLASSA windowClass = {};
+    windowClass.style = kMainWindowClassStyle;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = module;
+    windowClass.hIcon = LoadIconA(module, MAKEINTRESOURCEA(IDI_APP));
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(kMainWindowBackground));
+    windowClass.lpszClassName = kMainWindowClass;
+    return windowClass;
+}

@@ -13,14 +13,7 @@ HWND mainWindow;
 constexpr UINT kStartTickPeriod = 20;  // ms, until the first game sets its own pace
 
 bool RegisterMainWindowClass() {
-    WNDCLASSA windowClass = {};
-    windowClass.style = kMainWindowClassStyle;
-    windowClass.lpfnWndProc = MainWndProc;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_APP));
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(kMainWindowBackground));
-    windowClass.lpszClassName = kMainWindowClass;
+    const WNDCLASSA windowClass = MainWindowClass(instance, MainWndProc);
     return RegisterClassA(&windowClass) != 0;
 }
 

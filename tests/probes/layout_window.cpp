@@ -173,14 +173,7 @@ static void MetricFacts() {
 
 // The game window as the shell registers and makes it (main_window.h), so that a change there is measured here.
 void MeasureMainWindow() {
-    WNDCLASSA windowClass = {};
-    windowClass.style = kMainWindowClassStyle;
-    windowClass.lpfnWndProc = MainProc;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_APP));
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(kMainWindowBackground));
-    windowClass.lpszClassName = kMainWindowClass;
+    const WNDCLASSA windowClass = MainWindowClass(instance, MainProc);
     Fact("main.register_class", "%d", RegisterClassA(&windowClass) != 0);
 
     mainMenu = LoadMenuA(instance, MAKEINTRESOURCEA(IDR_MAINMENU));
