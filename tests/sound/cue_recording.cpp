@@ -189,6 +189,7 @@ std::vector<HeardSound> HearSounds(const Mono& recording, const std::vector<Cue>
     const std::vector<std::int16_t>& samples = recording.samples;
     const long parting = static_cast<long>(kPartingSeconds * recording.rate);
     const long size = static_cast<long>(samples.size());
+    bool soundingAtEnd = false;
     long index = 0;
     while (index < size) {
         while (index < size && !Audible(samples[static_cast<std::size_t>(index)])) ++index;
@@ -233,11 +234,15 @@ std::vector<HeardSound> HearSounds(const Mono& recording, const std::vector<Cue>
             found.push_back(best);
             from = std::max(from + 1, next);
         }
+        soundingAtEnd = size - 1 - last < parting;
     }
     // A sound already going when the recording began was heard only in part, by the recorder's fault: one that
     // starts so early and is not a cue's whole is left out.
     if (!found.empty() && found.front().at < kRecordingStartSeconds && !FaultOf(found.front()).empty())
         found.erase(found.begin());
+    // So was one still going when it ended: a last sound heard up to the recording's end, true to its cue as far as
+    // it went, is left out, whatever its length; a cue the program cut short is followed by silence instead.
+    if (soundingAtEnd && !found.empty() && found.back().correlation >= kTrueCorrelation) found.pop_back();
     return found;
 }
 

@@ -39,8 +39,8 @@ Mono Resampled(const Mono& sound, int rate);
 // The first channel of interleaved 16-bit samples.
 Mono FirstChannel(const std::vector<std::int16_t>& interleaved, int channels, int rate);
 // Every sound of the recording: stretches parted by at least 20 ms below the audible level, each heard as the
-// cues it follows one after another, a cue that another cuts into ending there. A stretch already going when the
-// recording began is left out.
+// cues it follows one after another, a cue that another cuts into ending there. A sound already going when the
+// recording began, or still going when it ended, is left out.
 std::vector<HeardSound> HearSounds(const Mono& recording, const std::vector<Cue>& cues);
 // "" when the sound was heard whole (or up to where the next cut in), true and without a click; otherwise what
 // was wrong with it.

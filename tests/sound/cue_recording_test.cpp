@@ -91,4 +91,31 @@ TEST(CueRecording, HearsEachSoundInTurnACueCutByTheNextAsCutNotShortAndNotOneBef
     EXPECT_NEAR(heard[0].at, static_cast<double>(tailOfHigh.samples.size()) / kRate + 0.5, 0.01);
 }
 
+TEST(CueRecording, LeavesOutACueTheRecordingsEndCutButNotOneCutShortBeforeIt) {
+    const std::vector<Cue> cues = {{"low.wav", Note(440, 0.06)}, {"high.wav", Note(1320, 0.3)}};
+    Mono headOfHigh = cues[1].sound;
+    headOfHigh.samples.resize(headOfHigh.samples.size() / 3);
+    struct Case {
+        const char* name;
+        Mono recording;
+        std::vector<std::string> heard;  // each heard sound as its cue, then its fault
+    };
+    const Case cases[] = {
+        {"cut by the recording's end",
+         Joined({Silence(0.1), cues[0].sound, Silence(0.2), headOfHigh}),
+         {"low.wav", ""}},
+        {"cut short, then silence to the end",
+         Joined({Silence(0.1), cues[0].sound, Silence(0.2), headOfHigh, Silence(0.1)}),
+         {"low.wav", "", "high.wav", "cut short"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> got;
+        for (const HeardSound& sound : HearSounds(c.recording, cues)) {
+            got.push_back(sound.cue);
+            got.push_back(FaultOf(sound).substr(0, 9));
+        }
+        EXPECT_EQ(got, c.heard) << c.name;
+    }
+}
+
 }  // namespace
