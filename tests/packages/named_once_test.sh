@@ -4,11 +4,7 @@
 # cues' recipes) its own spelling must agree with it.
 # Usage: named_once_test.sh   (run from the top of the tree)
 set -uo pipefail
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/../support/shell_test.sh"
 
 # --- The cues, in the same order everywhere.
 expected=$(bash -c 'source scripts/common.sh && echo "${cue_files[*]}"')
@@ -39,8 +35,4 @@ for named in $(grep -ohE -- '--preset[ =]+[a-z-]+' scripts/*.sh | awk '{ print $
     grep -qx -- "$named" <<<"$presets" || fail "a script names the preset $named, which CMakePresets.json lacks"
 done
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed"
-    exit 1
-fi
 echo "the chain, the job counts and the cues are each named once, and every spelling of the cues agrees"
