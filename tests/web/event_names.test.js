@@ -40,7 +40,10 @@ test('a kind or field of the events renamed on one side only stops the program, 
         if (/name the input events differently/.test(error.message)) resolve(error.message);
       }));
       await page.goto(`${server.origin}/?test`);
-      const said = await Promise.race([stopped, page.waitForTimeout(20000).then(() => '')]);
+      // Either the program stops, or it shows its window because nothing stopped it; a busy machine may take long.
+      const shown = page.waitForSelector('.window:not([hidden]) .title', { timeout: 150000 })
+        .then(() => '', () => '');
+      const said = await Promise.race([stopped, shown]);
       for (const part of c.said)
         assert.match(said, new RegExp(part), `${c.name}: expected the error to say "${part}", got ${JSON.stringify(errors)}`);
       assert.deepEqual(await titles(page), [], `${c.name}: expected no window shown`);
