@@ -472,6 +472,23 @@ std::string Megabytes(long kilobytes) { return Fixed(static_cast<double>(kilobyt
 
 std::string Ratio(double native, double wine) { return wine > 0 ? Fixed(native / wine, "%.3f") : "-"; }
 
+// A table's first row, its column names, and the rule under it.
+void PrintHeader(const char* left, const char* right, const char* ratio) {
+    PrintRow("measure", left, right, ratio);
+    std::printf("|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(14, '-').c_str(),
+                std::string(14, '-').c_str(), std::string(12, '-').c_str());
+}
+
+// A row of two figures in one format, with the left one over the right (or, as asked, the right over the left).
+void PrintFigures(const char* what, double left, double right, const char* format, bool rightOverLeft = false) {
+    PrintRow(what, Fixed(left, format), Fixed(right, format), rightOverLeft ? Ratio(right, left) : Ratio(left, right));
+}
+
+// A row of two memory figures given in kilobytes, shown in megabytes, with the left one over the right.
+void PrintMegabytes(const char* what, long left, long right) {
+    PrintRow(what, Megabytes(left), Megabytes(right), Ratio(static_cast<double>(left), static_cast<double>(right)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -539,9 +556,7 @@ int main(int argc, char** argv) {
         std::printf("warning: New did not show a falling piece on both\n");
 
     std::printf("\n");
-    PrintRow("measure", "native", "Wine", "native/Wine");
-    std::printf("|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(14, '-').c_str(),
-                std::string(14, '-').c_str(), std::string(12, '-').c_str());
+    PrintHeader("native", "Wine", "native/Wine");
     const double nativeStart = native.firstPictures.empty() ? 0 : Median(native.firstPictures);
     const double wineStart = wine.firstPictures.empty() ? 0 : Median(wine.firstPictures);
     const double coldStart = wineCold.firstPictures.empty() ? 0 : Median(wineCold.firstPictures);
@@ -549,63 +564,45 @@ int main(int argc, char** argv) {
              Milliseconds(native), Milliseconds(wine), Ratio(nativeStart, wineStart));
     PrintRow("first picture, ms, median (Wine booting its server)", Milliseconds(native), Milliseconds(wineCold),
              Ratio(nativeStart, coldStart));
-    PrintRow("CPU idle before New, % of a core", Fixed(native.idle.programCpuPercent, "%.2f"),
-             Fixed(wine.idle.programCpuPercent, "%.2f"),
-             Ratio(native.idle.programCpuPercent, wine.idle.programCpuPercent));
-    PrintRow("CPU playing, % of a core", Fixed(native.playing.programCpuPercent, "%.2f"),
-             Fixed(wine.playing.programCpuPercent, "%.2f"),
-             Ratio(native.playing.programCpuPercent, wine.playing.programCpuPercent));
-    PrintRow("wake-ups a second idle before New, all threads", Fixed(native.idle.wakeUpsPerSecond, "%.1f"),
-             Fixed(wine.idle.wakeUpsPerSecond, "%.1f"),
-             Ratio(native.idle.wakeUpsPerSecond, wine.idle.wakeUpsPerSecond));
+    PrintFigures("CPU idle before New, % of a core", native.idle.programCpuPercent, wine.idle.programCpuPercent,
+                 "%.2f");
+    PrintFigures("CPU playing, % of a core", native.playing.programCpuPercent, wine.playing.programCpuPercent, "%.2f");
+    PrintFigures("wake-ups a second idle before New, all threads", native.idle.wakeUpsPerSecond,
+                 wine.idle.wakeUpsPerSecond, "%.1f");
     PrintRow("X server CPU idle, % of a core (not in the above)", Fixed(native.idle.xServerCpuPercent, "%.2f"),
              Fixed(wine.idle.xServerCpuPercent, "%.2f"), "");
     PrintRow("X server CPU playing, % of a core", Fixed(native.playing.xServerCpuPercent, "%.2f"),
              Fixed(wine.playing.xServerCpuPercent, "%.2f"), "");
-    PrintRow("peak memory, MB, sum of VmHWM", Megabytes(native.peakHwmKilobytes), Megabytes(wine.peakHwmKilobytes),
-             Ratio(static_cast<double>(native.peakHwmKilobytes), static_cast<double>(wine.peakHwmKilobytes)));
+    PrintMegabytes("peak memory, MB, sum of VmHWM", native.peakHwmKilobytes, wine.peakHwmKilobytes);
     const long nativePss = std::max(native.idle.peakPssKilobytes, native.playing.peakPssKilobytes);
     const long winePss = std::max(wine.idle.peakPssKilobytes, wine.playing.peakPssKilobytes);
-    PrintRow("peak memory, MB, sampled sum of PSS", Megabytes(nativePss), Megabytes(winePss),
-             Ratio(static_cast<double>(nativePss), static_cast<double>(winePss)));
+    PrintMegabytes("peak memory, MB, sampled sum of PSS", nativePss, winePss);
     if (!options.soundServer.empty()) {
         std::printf("\nThe native program without a sound device and with one (a PulseAudio null sink):\n\n");
-        PrintRow("measure", "no device", "a device", "device/none");
-        std::printf("|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(14, '-').c_str(),
-                    std::string(14, '-').c_str(), std::string(12, '-').c_str());
-        PrintRow("CPU idle before New, % of a core", Fixed(native.idle.programCpuPercent, "%.2f"),
-                 Fixed(withSound.idle.programCpuPercent, "%.2f"),
-                 Ratio(withSound.idle.programCpuPercent, native.idle.programCpuPercent));
-        PrintRow("CPU playing, % of a core", Fixed(native.playing.programCpuPercent, "%.2f"),
-                 Fixed(withSound.playing.programCpuPercent, "%.2f"),
-                 Ratio(withSound.playing.programCpuPercent, native.playing.programCpuPercent));
-        PrintRow("wake-ups a second idle before New", Fixed(native.idle.wakeUpsPerSecond, "%.1f"),
-                 Fixed(withSound.idle.wakeUpsPerSecond, "%.1f"),
-                 Ratio(withSound.idle.wakeUpsPerSecond, native.idle.wakeUpsPerSecond));
-        PrintRow("wake-ups a second playing", Fixed(native.playing.wakeUpsPerSecond, "%.1f"),
-                 Fixed(withSound.playing.wakeUpsPerSecond, "%.1f"),
-                 Ratio(withSound.playing.wakeUpsPerSecond, native.playing.wakeUpsPerSecond));
+        PrintHeader("no device", "a device", "device/none");
+        PrintFigures("CPU idle before New, % of a core", native.idle.programCpuPercent,
+                     withSound.idle.programCpuPercent, "%.2f", true);
+        PrintFigures("CPU playing, % of a core", native.playing.programCpuPercent, withSound.playing.programCpuPercent,
+                     "%.2f", true);
+        PrintFigures("wake-ups a second idle before New", native.idle.wakeUpsPerSecond, withSound.idle.wakeUpsPerSecond,
+                     "%.1f", true);
+        PrintFigures("wake-ups a second playing", native.playing.wakeUpsPerSecond, withSound.playing.wakeUpsPerSecond,
+                     "%.1f", true);
     }
     if (!options.floor.empty()) {
         std::printf(
             "\nThe native program beside the floor, a minimal SDL2 program of the same window size showing "
             "one frame as the backend does, with the 18.2 Hz tick (no sound device):\n\n");
-        PrintRow("measure", "native", "floor", "native/floor");
-        std::printf("|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(14, '-').c_str(),
-                    std::string(14, '-').c_str(), std::string(12, '-').c_str());
+        PrintHeader("native", "floor", "native/floor");
         const double floorStart = floor.firstPictures.empty() ? 0 : Median(floor.firstPictures);
         PrintRow(("first picture, ms, median of " + std::to_string(options.starts)).c_str(), Milliseconds(native),
                  Milliseconds(floor), Ratio(nativeStart, floorStart));
-        PrintRow("CPU idle before New, % of a core", Fixed(native.idle.programCpuPercent, "%.2f"),
-                 Fixed(floor.idle.programCpuPercent, "%.2f"),
-                 Ratio(native.idle.programCpuPercent, floor.idle.programCpuPercent));
-        PrintRow("wake-ups a second idle before New, all threads", Fixed(native.idle.wakeUpsPerSecond, "%.1f"),
-                 Fixed(floor.idle.wakeUpsPerSecond, "%.1f"),
-                 Ratio(native.idle.wakeUpsPerSecond, floor.idle.wakeUpsPerSecond));
-        PrintRow("peak memory, MB, sum of VmHWM", Megabytes(native.peakHwmKilobytes), Megabytes(floor.peakHwmKilobytes),
-                 Ratio(static_cast<double>(native.peakHwmKilobytes), static_cast<double>(floor.peakHwmKilobytes)));
-        PrintRow("peak memory, MB, sampled sum of PSS", Megabytes(nativePss), Megabytes(floor.idle.peakPssKilobytes),
-                 Ratio(static_cast<double>(nativePss), static_cast<double>(floor.idle.peakPssKilobytes)));
+        PrintFigures("CPU idle before New, % of a core", native.idle.programCpuPercent, floor.idle.programCpuPercent,
+                     "%.2f");
+        PrintFigures("wake-ups a second idle before New, all threads", native.idle.wakeUpsPerSecond,
+                     floor.idle.wakeUpsPerSecond, "%.1f");
+        PrintMegabytes("peak memory, MB, sum of VmHWM", native.peakHwmKilobytes, floor.peakHwmKilobytes);
+        PrintMegabytes("peak memory, MB, sampled sum of PSS", nativePss, floor.idle.peakPssKilobytes);
     }
     return native.failure.empty() && withSound.failure.empty() && wine.failure.empty() && wineCold.failure.empty() &&
                    floor.failure.empty()
