@@ -12,11 +12,10 @@ struct SdlGamepads {
     bool started;
     bool menuLoop;  // the layer's menu loop runs: the face buttons answer it as Enter and Escape
     std::vector<SDL_GameController*> open;
-    PadKeys keys;
-    PadKeyQueue pending;
+    PadKeyboard pads;
 };
 
-SdlGamepads gamepads = {false, false, {}, {}, {}};
+SdlGamepads gamepads = {false, false, {}, {}};
 
 // With a joystick there SDL 2.26 cannot sleep until its input comes and looks for it every millisecond; a look
 // this often is soon enough for a press and a tenth of the wake-ups.
@@ -97,30 +96,15 @@ bool SdlGamepadTranslate(const SDL_Event& sdl, bool mainWindowWaiting, std::uint
     default:
         return false;
     }
-    std::vector<PadKeyEvent> made;
-    if (gamepads.open.empty()) {
-        PadKeysReleaseAll(&gamepads.keys, now, &made);
-    } else {
-        const PadPlace place = gamepads.menuLoop || mainWindowWaiting ? PAD_IN_MENU_OR_DIALOG : PAD_IN_GAME;
-        PadKeysUpdate(&gamepads.keys, StateOfAll(), place, now, &made);
-    }
-    QueuePadKeys(&gamepads.pending, made);
-    return TakePadKey(&gamepads.pending, event);
+    const PadPlace place = gamepads.menuLoop || mainWindowWaiting ? PAD_IN_MENU_OR_DIALOG : PAD_IN_GAME;
+    return PadKeyboardUpdate(&gamepads.pads, !gamepads.open.empty(), StateOfAll(), place, now, event);
 }
 
 bool SdlGamepadTakeKey(std::uint64_t now, BackendEvent* event) {
-    if (gamepads.pending.empty()) {
-        std::vector<PadKeyEvent> made;
-        PadKeysRepeat(&gamepads.keys, now, &made);
-        QueuePadKeys(&gamepads.pending, made);
-    }
-    return TakePadKey(&gamepads.pending, event);
+    return PadKeyboardTakeKey(&gamepads.pads, now, event);
 }
 
-std::uint64_t SdlGamepadNextRepeat() {
-    const std::uint64_t due = PadKeysNextRepeat(gamepads.keys);
-    return due == UINT64_MAX ? kBackendForever : due;
-}
+std::uint64_t SdlGamepadNextRepeat() { return PadKeysNextRepeat(gamepads.pads.keys); }
 
 int SdlGamepadWaitEvent(SDL_Event* event, int milliseconds) {
     if (SDL_NumJoysticks() <= 0) return SDL_WaitEventTimeout(event, milliseconds);
@@ -131,9 +115,6 @@ int SdlGamepadWaitEvent(SDL_Event* event, int milliseconds) {
     }
 }
 
-void SdlGamepadForget() {
-    gamepads.keys = PadKeys{};
-    gamepads.pending.clear();
-}
+void SdlGamepadForget() { gamepads.pads = PadKeyboard{}; }
 
 void BackendMenuLoop(bool running) { gamepads.menuLoop = running; }

@@ -168,3 +168,23 @@ bool TakePadKey(PadKeyQueue* queue, BackendEvent* event) {
     event->repeat = key.repeat;
     return true;
 }
+
+bool PadKeyboardUpdate(PadKeyboard* pads, bool connected, const PadState& state, PadPlace place, std::uint64_t now,
+                       BackendEvent* event) {
+    std::vector<PadKeyEvent> made;
+    if (connected)
+        PadKeysUpdate(&pads->keys, state, place, now, &made);
+    else
+        PadKeysReleaseAll(&pads->keys, now, &made);
+    QueuePadKeys(&pads->pending, made);
+    return TakePadKey(&pads->pending, event);
+}
+
+bool PadKeyboardTakeKey(PadKeyboard* pads, std::uint64_t now, BackendEvent* event) {
+    if (pads->pending.empty()) {
+        std::vector<PadKeyEvent> made;
+        PadKeysRepeat(&pads->keys, now, &made);
+        QueuePadKeys(&pads->pending, made);
+    }
+    return TakePadKey(&pads->pending, event);
+}

@@ -74,3 +74,14 @@ using PadKeyQueue = std::deque<PadKeyEvent>;
 void QueuePadKeys(PadKeyQueue* queue, const std::vector<PadKeyEvent>& made);
 // Takes the oldest waiting key as the event a keyboard gives the window with the keyboard; false when none waits.
 bool TakePadKey(PadKeyQueue* queue, BackendEvent* event);
+
+// A backend's pads as a keyboard: what they hold and the key events made and not yet taken.
+struct PadKeyboard {
+    PadKeys keys;
+    PadKeyQueue pending;
+};
+// Takes the state of the pads connected (with none, lets go of all held) and then the oldest waiting key.
+bool PadKeyboardUpdate(PadKeyboard* pads, bool connected, const PadState& state, PadPlace place, std::uint64_t now,
+                       BackendEvent* event);
+// Takes the oldest waiting key, making the repeats due by now first when none waits.
+bool PadKeyboardTakeKey(PadKeyboard* pads, std::uint64_t now, BackendEvent* event);

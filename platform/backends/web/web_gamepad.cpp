@@ -12,11 +12,10 @@ struct WebGamepads {
     bool menuLoop;                  // the layer's menu loop runs: the face buttons answer it as Enter and Escape
     std::vector<PadState> byIndex;  // by the Gamepad API's index; a pad pulled out rests
     std::vector<bool> connected;
-    PadKeys keys;
-    PadKeyQueue pending;
+    PadKeyboard pads;
 };
 
-WebGamepads gamepads = {false, false, {}, {}, {}, {}};
+WebGamepads gamepads = {false, false, {}, {}, {}};
 
 // The standard mapping's buttons, by their index in Gamepad.buttons.
 struct StandardButton {
@@ -62,29 +61,15 @@ bool WebGamepadTranslate(const WebRawEvent& raw, std::uint64_t now, BackendEvent
         anyConnected = true;
         PadStateMerge(&all, gamepads.byIndex[pad]);
     }
-    std::vector<PadKeyEvent> made;
-    if (!anyConnected) {
-        PadKeysReleaseAll(&gamepads.keys, now, &made);
-    } else {
-        const bool elsewhere = gamepads.menuLoop || gravola_web_main_window_waiting() != 0;
-        PadKeysUpdate(&gamepads.keys, all, elsewhere ? PAD_IN_MENU_OR_DIALOG : PAD_IN_GAME, now, &made);
-    }
-    QueuePadKeys(&gamepads.pending, made);
-    return TakePadKey(&gamepads.pending, event);
+    const bool elsewhere = gamepads.menuLoop || gravola_web_main_window_waiting() != 0;
+    return PadKeyboardUpdate(&gamepads.pads, anyConnected, all, elsewhere ? PAD_IN_MENU_OR_DIALOG : PAD_IN_GAME, now,
+                             event);
 }
 
 bool WebGamepadTakeKey(std::uint64_t now, BackendEvent* event) {
-    if (gamepads.pending.empty()) {
-        std::vector<PadKeyEvent> made;
-        PadKeysRepeat(&gamepads.keys, now, &made);
-        QueuePadKeys(&gamepads.pending, made);
-    }
-    return TakePadKey(&gamepads.pending, event);
+    return PadKeyboardTakeKey(&gamepads.pads, now, event);
 }
 
-std::uint64_t WebGamepadNextRepeat() {
-    const std::uint64_t due = PadKeysNextRepeat(gamepads.keys);
-    return due == UINT64_MAX ? kBackendForever : due;
-}
+std::uint64_t WebGamepadNextRepeat() { return PadKeysNextRepeat(gamepads.pads.keys); }
 
 void BackendMenuLoop(bool running) { gamepads.menuLoop = running; }
