@@ -208,16 +208,9 @@ bool ParseRecipeLine(RecipeState& state, std::string_view line) {
 
 bool ParseRecipes(const std::string& text, std::vector<Cue>& cues, std::string& error) {
     RecipeState state;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        ++state.lineNumber;
-        if (!ParseRecipeLine(state, std::string_view(text).substr(at, end - at))) {
-            error = state.error;
-            return false;
-        }
-        at = end + 1;
+    if (!ParseEachLine(text, state.lineNumber, [&](std::string_view line) { return ParseRecipeLine(state, line); })) {
+        error = state.error;
+        return false;
     }
     if (state.cues.empty()) {
         error = "no cue in the recipes";

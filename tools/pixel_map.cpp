@@ -100,16 +100,9 @@ bool ParseLine(ParseState& state, std::string_view line) {
 bool ParsePixelMap(const std::string& text, PixelMap& map, std::string& error) {
     ParseState state;
     state.map.paletteIndexOf.fill(kNotInLegend);
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        ++state.lineNumber;
-        if (!ParseLine(state, std::string_view(text).substr(at, end - at))) {
-            error = state.error;
-            return false;
-        }
-        at = end + 1;
+    if (!ParseEachLine(text, state.lineNumber, [&](std::string_view line) { return ParseLine(state, line); })) {
+        error = state.error;
+        return false;
     }
     if (!state.inPicture) {
         error = "no \"pixels\" line, so there is no picture";
