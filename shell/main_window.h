@@ -14,6 +14,8 @@ constexpr int kMainWindowX = 0;
 constexpr int kMainWindowY = 0;
 constexpr int kMainWindowWidth = 200;  // the outer size, frame, caption and menu bar included
 constexpr int kMainWindowHeight = 450;
+constexpr int kMainClientWidth = 194;  // what the picture fills below the menu bar, whatever the metrics
+constexpr int kMainClientHeight = 406;
 
 // The game window's class with the given procedure: the icon of the program's resources, the arrow, the background.
 inline WNDCLASSA MainWindowClass(HINSTANCE module, WNDPROC procedure) {

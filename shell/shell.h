@@ -10,4 +10,6 @@ extern HWND mainWindow;     // the game window, for the timer, menu, repaint and
 bool RegisterMainWindowClass();
 // Creates the fixed-size game window with its menu, records it in mainWindow and returns it.
 HWND CreateMainWindow();
+// Resizes the game window, in place, so that its client area below the menu bar is 194 x 406 pixels.
+void FitClientArea(HWND window);
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -6,6 +6,7 @@
 #include "main_window.h"
 #include "paint.h"
 #include "resource.h"
+#include "tick_gate.h"
 
 HINSTANCE instance;
 HWND mainWindow;
@@ -21,7 +22,25 @@ HWND CreateMainWindow() {
     HMENU menu = LoadMenuA(instance, MAKEINTRESOURCEA(IDR_MAINMENU));
     mainWindow = CreateWindowExA(0, kMainWindowClass, kMainWindowTitle, kMainWindowStyle, kMainWindowX, kMainWindowY,
                                  kMainWindowWidth, kMainWindowHeight, nullptr, menu, instance, nullptr);
+    if (mainWindow) FitClientArea(mainWindow);
     return mainWindow;
+}
+
+// [departure client-area-fit] The outer size of 200 x 450 leaves the 194 x 406 that the picture fills only with the
+// classic frame and an 8-point menu face, where the menu bar is one row. Wider menu faces, other frames and a higher
+// DPI wrap the bar or thicken the frame and would cut off the status line, the preview or more; so the window
+// grows (or shrinks) by the difference, keeping its place. Where the classic metrics hold, nothing is resized.
+void FitClientArea(HWND window) {
+    // Wider, the menu bar may need fewer rows, so the height is measured again after the width is right.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        RECT client, outer;
+        GetClientRect(window, &client);
+        if (client.right == kMainClientWidth && client.bottom == kMainClientHeight) return;
+        if (client.right == 0 && client.bottom == 0) return;  // minimised: nothing to measure
+        GetWindowRect(window, &outer);
+        MoveWindow(window, outer.left, outer.top, outer.right - outer.left + kMainClientWidth - client.right,
+                   outer.bottom - outer.top + kMainClientHeight - client.bottom, TRUE);
+    }
 }
 
 static LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
@@ -73,8 +92,11 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_COMMAND:
         return OnCommand(window, wParam, lParam);
     case WM_TIMER:
-        GameTick();  // whatever the timer's identifier
+        if (TickGatePasses(GetTickCount())) GameTick();  // whatever the timer's identifier
         return 0;
+    case WM_SETTINGCHANGE:
+        FitClientArea(window);  // the menu face, the frame or the DPI may have changed
+        return DefWindowProcA(window, message, wParam, lParam);
     default:
         return DefWindowProcA(window, message, wParam, lParam);
     }

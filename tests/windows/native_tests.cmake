@@ -6,7 +6,8 @@ add_executable(windows_tests
     window_fixture.cpp
     paint_test.cpp
     window_test.cpp
-    dialog_procedures_test.cpp)
+    dialog_procedures_test.cpp
+    tick_gate_test.cpp)
 gravola_embed_resources(windows_tests ${PROJECT_SOURCE_DIR}/res/gravola.rc ${CMAKE_BINARY_DIR}/assets
     DEPENDS ${CMAKE_BINARY_DIR}/assets/gravola.ico gravola_assets)
 target_link_libraries(windows_tests PRIVATE gravola_shell gravola_platform gravola_backend_headless gravola_warnings

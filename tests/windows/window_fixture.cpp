@@ -5,6 +5,7 @@
 
 #include "game.h"
 #include "highscore.h"
+#include "tick_gate.h"
 
 void EnsureMainWindow() {
     if (mainWindow) return;
@@ -17,7 +18,10 @@ void EnsureMainWindow() {
     UpdateWindow(mainWindow);
 }
 
-void ResetGame() { game = Game{}; }
+void ResetGame() {
+    game = Game{};
+    tickGate = {};
+}
 
 COLORREF PixelAt(int x, int y) {
     GdiFlush();

@@ -9,7 +9,7 @@
 
 // Registers the class and creates and shows mainWindow, once per test program.
 void EnsureMainWindow();
-// Puts the game record back to its values at program start.
+// Puts the game record and the tick gate back to their values at program start.
 void ResetGame();
 // The colour of a client-area pixel of mainWindow as it stands on screen.
 COLORREF PixelAt(int x, int y);

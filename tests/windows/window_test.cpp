@@ -5,7 +5,9 @@
 
 #include "effects.h"
 #include "game.h"
+#include "main_window.h"
 #include "resource.h"
+#include "tick_gate.h"
 #include "window_fixture.h"
 
 namespace {
@@ -49,10 +51,13 @@ TEST_F(WindowTest, WindowHasItsClassTitleFixedFrameAndSize) {
     GetWindowTextA(mainWindow, text, sizeof text);
     EXPECT_STREQ("GRAVOLA v 1.01", text);
 
-    RECT outer;
+    RECT outer, client;
     GetWindowRect(mainWindow, &outer);
     EXPECT_EQ(200, outer.right - outer.left);
     EXPECT_EQ(450, outer.bottom - outer.top);
+    GetClientRect(mainWindow, &client);
+    EXPECT_EQ(194, client.right) << "client width with the classic metrics";
+    EXPECT_EQ(406, client.bottom) << "client height below the one-row menu bar";
 
     LONG style = GetWindowLongA(mainWindow, GWL_STYLE);
     EXPECT_EQ(static_cast<LONG>(WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX),
@@ -122,9 +127,38 @@ TEST_F(WindowTest, TimerMessagesOfAnyIdentifierAreTicks) {
     const WPARAM identifiers[] = {ID_TICK_TIMER, 2, 77};
     int expectedCount = 0;
     for (WPARAM identifier : identifiers) {
+        tickGate = {};  // each message a tick of the 9x clock after the last
         EXPECT_EQ(0, Send(WM_TIMER, identifier));
         EXPECT_EQ(++expectedCount, game.tickCount) << "after a timer message with identifier " << identifier;
     }
+}
+
+TEST_F(WindowTest, ATimerMessageBeforeTheNextTickOfTheNinexClockIsNoTick) {
+    ResetBoard();
+    game.state = STATE_RUNNING;
+    game.speed = 10;
+    Send(WM_TIMER, ID_TICK_TIMER);
+    ASSERT_EQ(1, game.tickCount) << "the first timer message is a tick";
+    tickGate.nextTickDue = tickGate.elapsed + 10'000'000;  // ten seconds on
+    Send(WM_TIMER, ID_TICK_TIMER);
+    EXPECT_EQ(1, game.tickCount) << "a message before the gate's next tick";
+}
+
+TEST_F(WindowTest, ASettingChangeFitsTheClientAreaAgainInPlace) {
+    RECT before;
+    GetWindowRect(mainWindow, &before);
+    MoveWindow(mainWindow, before.left + 10, before.top + 20, 300, 250, TRUE);
+    Send(WM_SETTINGCHANGE, 0);
+    RECT outer, client;
+    GetWindowRect(mainWindow, &outer);
+    GetClientRect(mainWindow, &client);
+    EXPECT_EQ(kMainClientWidth, client.right);
+    EXPECT_EQ(kMainClientHeight, client.bottom);
+    EXPECT_EQ(before.right - before.left, outer.right - outer.left) << "the metrics did not change";
+    EXPECT_EQ(before.bottom - before.top, outer.bottom - outer.top) << "the metrics did not change";
+    EXPECT_EQ(before.left + 10, outer.left) << "the window keeps its place";
+    EXPECT_EQ(before.top + 20, outer.top) << "the window keeps its place";
+    MoveWindow(mainWindow, before.left, before.top, before.right - before.left, before.bottom - before.top, TRUE);
 }
 
 TEST_F(WindowTest, CommandsAndKeysReachTheRules) {
