@@ -2,6 +2,7 @@
 #include "paint.h"
 
 #include "game.h"
+#include "main_window.h"
 #include "shell.h"
 
 constexpr COLORREF kBlack = 0x00000000;
@@ -24,6 +25,15 @@ constexpr POINT kStatusText = {0, 390};
 
 static const char kPausedText[] = "PAUSED...";
 static const char kGameOverText[] = "* G A M E   O V E R *";
+
+int PictureHeight(HWND window) {
+    HDC dc = GetDC(window);
+    TEXTMETRICA metrics = {};
+    GetTextMetricsA(dc, &metrics);
+    ReleaseDC(window, dc);
+    const int statusLineFoot = kStatusText.y + static_cast<int>(metrics.tmHeight);
+    return statusLineFoot > kMainClientHeight ? statusLineFoot : kMainClientHeight;
+}
 
 static void EraseBlack(HDC dc, const RECT& area) {
     FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));

@@ -10,6 +10,7 @@ extern HWND mainWindow;     // the game window, for the timer, menu, repaint and
 bool RegisterMainWindowClass();
 // Creates the fixed-size game window with its menu, records it in mainWindow and returns it.
 HWND CreateMainWindow();
-// Resizes the game window, in place, so that its client area below the menu bar is 194 x 406 pixels.
+// Resizes the game window, in place, so that its client area below the menu bar is 194 x 406 pixels, or taller where
+// the status line's face is.
 void FitClientArea(HWND window);
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

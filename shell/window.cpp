@@ -28,18 +28,24 @@ HWND CreateMainWindow() {
 
 // [departure client-area-fit] The outer size of 200 x 450 leaves the 194 x 406 that the picture fills only with the
 // classic frame and an 8-point menu face, where the menu bar is one row. Wider menu faces, other frames and a higher
-// DPI wrap the bar or thicken the frame and would cut off the status line, the preview or more; so the window
-// grows (or shrinks) by the difference, keeping its place. Where the classic metrics hold, nothing is resized.
+// DPI wrap the bar or thicken the frame and would cut off the status line, the preview or more; so the window is
+// resized in place until its client area is 194 pixels wide (or as narrow as the system lets a captioned window be)
+// and tall enough for the picture, its status line in a larger System face too. With the classic metrics nothing is
+// resized.
 void FitClientArea(HWND window) {
+    const int height = PictureHeight(window);
     // Wider, the menu bar may need fewer rows, so the height is measured again after the width is right.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        RECT client, outer;
+        RECT client, outer, moved;
         GetClientRect(window, &client);
-        if (client.right == kMainClientWidth && client.bottom == kMainClientHeight) return;
         if (client.right == 0 && client.bottom == 0) return;  // minimised: nothing to measure
+        const int wider = kMainClientWidth - client.right, taller = height - client.bottom;
+        if (wider == 0 && taller == 0) return;
         GetWindowRect(window, &outer);
-        MoveWindow(window, outer.left, outer.top, outer.right - outer.left + kMainClientWidth - client.right,
-                   outer.bottom - outer.top + kMainClientHeight - client.bottom, TRUE);
+        MoveWindow(window, outer.left, outer.top, outer.right - outer.left + wider, outer.bottom - outer.top + taller,
+                   TRUE);
+        GetWindowRect(window, &moved);
+        if (EqualRect(&moved, &outer)) return;  // the system keeps the size it has
     }
 }
 

@@ -2,6 +2,7 @@
 #include "gravola_fixture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -169,6 +170,55 @@ Screenshot GravolaTest::WaitForStatusLine() {
         },
         10);
     return shot;
+}
+
+void GravolaTest::ExpectIdleFirstPicture(const Screenshot& shot, Rect client) {
+    EXPECT_EQ(FilledCells(shot, origin).size(), 0u) << "the well is not empty: " << Describe(FilledCells(shot, origin));
+    EXPECT_EQ(shot.Count(kBlack, OnScreen({1, 1, 149, 299})), 148 * 298) << "the well is not all black inside";
+    EXPECT_EQ(shot.Count(kFrameGrey, OnScreen({0, 0, 150, 300})), 2 * 150 + 2 * 298) << "the frame is not one pixel";
+
+    const int width = client.right - client.left, height = client.bottom - client.top;
+    EXPECT_EQ(shot.Count(kWhite, client), 4 * 13 * 13)
+        << "white outside the preview's bar: the client area was not erased black";
+    EXPECT_GT(shot.Count(kScoreTextColour, OnScreen({5, 305, 150, 322})), 0) << "no SCORE line";
+    EXPECT_GT(shot.Count(kScoreTextColour, OnScreen({5, 330, 134, 340})), 0) << "no LEVEL line";
+    EXPECT_GT(shot.Count(kStatusTextColour, OnScreen({0, 390, width, height})), 0) << "no game-over line";
+    EXPECT_EQ(shot.Count(kStatusTextColour, OnScreen({0, 0, width, 390})), 0) << "status colour above the status line";
+    EXPECT_EQ(shot.Count(kStatusTextColour, OnScreen({0, height - 1, width, height})), 0)
+        << "the game-over line is cut off at the foot of the client area";
+
+    // The preview shows the first template, a vertical bar in its second column.
+    Point preview = {origin.x + 135, origin.y + 315};
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_TRUE(CellDrawnWhole(shot, preview, {row, 1})) << "preview row " << row;
+        EXPECT_EQ(CellColour(shot, preview, row, 1), kWhite) << "preview row " << row;
+        EXPECT_EQ(CellColour(shot, preview, row, 0), kBlack) << "preview row " << row;
+        EXPECT_EQ(CellColour(shot, preview, row, 2), kBlack) << "preview row " << row;
+    }
+}
+
+double GravolaTest::MillisecondsPerRow(int steps) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> stepTimes;
+    int lastTop = -1;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+    while (static_cast<int>(stepTimes.size()) < steps && Clock::now() < deadline) {
+        const Clock::time_point seen = Clock::now();
+        const std::vector<CellPosition> cells =
+            FilledCells(TakeScreenshot(origin.x + kWellColumns * kCell, origin.y + kWellRows * kCell), origin);
+        if (cells.size() != 4) continue;  // the piece locked, or the picture is half painted
+        int top = kWellRows;
+        for (const CellPosition& cell : cells) top = std::min(top, cell.row);
+        if (lastTop >= 0 && top == lastTop + 1) {
+            stepTimes.push_back(seen);
+        } else if (lastTop >= 0 && top != lastTop) {
+            return -1;  // more than one row between two looks, or another piece
+        }
+        lastTop = top;
+    }
+    if (static_cast<int>(stepTimes.size()) < steps || steps < 2) return -1;
+    const std::chrono::duration<double, std::milli> span = stepTimes.back() - stepTimes.front();
+    return span.count() / (steps - 1);
 }
 
 bool GravolaTest::WaitForWindow(const std::string& title, double seconds) {

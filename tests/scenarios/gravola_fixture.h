@@ -24,6 +24,11 @@ constexpr Rect kMainClientOnScreen = {3, 41, 3 + 194, 41 + 406};
 
 constexpr int kOkButton = 1;
 
+// The 9x clock the game's pace was made on: a window timer's message every 54.925 ms, whatever the period asked for,
+// and the first piece of a game falls a row every nine of them.
+constexpr double kNinexTickMs = 54.925;
+constexpr double kFirstPieceMsPerRow = 9 * kNinexTickMs;
+
 // A dialog as Wine lays out its template on the 1024 x 768 screen, at the 6 x 13 base units of 8-point MS Sans
 // Serif: its client corner on the screen, its client size, and its controls' window rectangles relative to that
 // corner. A dialog's X window is its client area.
@@ -74,6 +79,12 @@ protected:
     void WaitForMainWindow();
     // Waits until the status line is drawn below the well; the picture then.
     Screenshot WaitForStatusLine();
+    // The checks of the first picture before any game, in the client area on the screen: an empty well in its frame,
+    // SCORE and LEVEL, the first template in the preview and the whole game-over line.
+    void ExpectIdleFirstPicture(const Screenshot& shot, Rect client);
+    // Watches the lone falling piece until it has gone down the rows one at a time; the mean time from the first of
+    // those steps to the last, in milliseconds, or a negative number when it did not fall so.
+    double MillisecondsPerRow(int steps);
     // Waits until a top-level window with the title is shown (or gone).
     bool WaitForWindow(const std::string& title, double seconds = 20);
     bool WaitForWindowGone(const std::string& title, double seconds = 20);

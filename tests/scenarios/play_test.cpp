@@ -2,6 +2,7 @@
 #include "gravola_fixture.h"
 
 #include <algorithm>
+#include <iostream>
 
 namespace {
 
@@ -70,6 +71,17 @@ protected:
             5);
     }
 };
+
+// The first piece of a game falls a row every nine ticks of the 9x clock, whatever period the timer honours. Timed by
+// watching a screen that a busy machine may show late, the pace is held to a tenth either way and printed; the
+// Windows NT family's own timers would make it four to five times faster.
+TEST_F(PlayTest, TheFirstPieceFallsARowEveryNineTicksOfTheNinexClock) {
+    StartGame();
+    ASSERT_FALSE(HasFailure());
+    const double pace = MillisecondsPerRow(8);
+    std::cout << "the first piece fell a row every " << pace << " ms, against " << kFirstPieceMsPerRow << "\n";
+    EXPECT_NEAR(pace, kFirstPieceMsPerRow, kFirstPieceMsPerRow / 10) << "milliseconds a row (-1: no steady fall seen)";
+}
 
 TEST_F(PlayTest, NewPieceShiftsTurnsAndDropsByWholeCells) {
     SeenPiece first = StartGame();

@@ -370,6 +370,15 @@ bool SetWindowsVersion(const std::string& version) {
     return RunToEnd(UnderInspector("winecfg.exe", {"-v", version}), &output) && ReportedStatus(output) == 0;
 }
 
+bool SetDesktopDpi(int dpi) {
+    std::string output;
+    const std::vector<std::string> add = {
+        "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d", std::to_string(dpi), "/f"};
+    if (!RunToEnd(UnderInspector("reg.exe", add), &output) || ReportedStatus(output) != 0) return false;
+    // Every process reads the DPI when it starts, the desktop's own too: a new wineserver starts them afresh.
+    return RunToEnd({"wineserver", "-k"}, nullptr) && RunToEnd({"wineserver", "-w"}, nullptr);
+}
+
 constexpr const char* kOutputFile = "output.log";
 
 std::string MakeWorkDir(const std::string& iniContent) {

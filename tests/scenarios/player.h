@@ -111,6 +111,9 @@ struct Program {
 
 // Sets the Windows version the prefix reports ("win98", "winxp"...) through winecfg.
 bool SetWindowsVersion(const std::string& version);
+// Sets the prefix's desktop to this many dots per inch (Windows' LogPixels: 96, 144 for 150 %, 192 for 200 %) and
+// ends the prefix's processes, so that each starts again with it.
+bool SetDesktopDpi(int dpi);
 // A fresh working directory with the sounds of GRAVOLA_SOUNDS and a gravola.ini of this content unless it is
 // empty; "" when it cannot be made.
 std::string MakeWorkDir(const std::string& iniContent);

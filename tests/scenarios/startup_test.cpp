@@ -70,27 +70,7 @@ TEST_F(GravolaTest, UnderWindows98TheFirstPictureShowsAnIdleGameWithoutWarning) 
     }
 
     // The picture settles after the first paint; every check reads the same shot.
-    const Screenshot shot = WaitForStatusLine();
-    EXPECT_EQ(FilledCells(shot, origin).size(), 0u) << "the well is not empty: " << Describe(FilledCells(shot, origin));
-    EXPECT_EQ(shot.Count(kBlack, OnScreen({1, 1, 149, 299})), 148 * 298) << "the well is not all black inside";
-    EXPECT_EQ(shot.Count(kFrameGrey, OnScreen({0, 0, 150, 300})), 2 * 150 + 2 * 298) << "the frame is not one pixel";
-
-    const int width = client->right - client->left, height = client->bottom - client->top;
-    EXPECT_EQ(shot.Count(kWhite, {client->left, client->top, client->right, client->bottom}), 4 * 13 * 13)
-        << "white outside the preview's bar: the client area was not erased black";
-    EXPECT_GT(shot.Count(kScoreTextColour, OnScreen({5, 305, 150, 322})), 0) << "no SCORE line";
-    EXPECT_GT(shot.Count(kScoreTextColour, OnScreen({5, 330, 134, 340})), 0) << "no LEVEL line";
-    EXPECT_GT(shot.Count(kStatusTextColour, OnScreen({0, 390, width, height})), 0) << "no game-over line";
-    EXPECT_EQ(shot.Count(kStatusTextColour, OnScreen({0, 0, width, 390})), 0) << "status colour above the status line";
-
-    // The preview shows the first template, a vertical bar in its second column.
-    Point preview = {origin.x + 135, origin.y + 315};
-    for (int row = 0; row < 4; ++row) {
-        EXPECT_TRUE(CellDrawnWhole(shot, preview, {row, 1})) << "preview row " << row;
-        EXPECT_EQ(CellColour(shot, preview, row, 1), kWhite) << "preview row " << row;
-        EXPECT_EQ(CellColour(shot, preview, row, 0), kBlack) << "preview row " << row;
-        EXPECT_EQ(CellColour(shot, preview, row, 2), kBlack) << "preview row " << row;
-    }
+    ExpectIdleFirstPicture(WaitForStatusLine(), *client);
 
     // With no gravola.ini the Hi-scores dialog keeps its template's texts.
     ClickMenuBarItem(2);

@@ -10,6 +10,7 @@
 #   GRAVOLA_WINE_TEMPLATE  a prepared prefix to copy instead of running wineboot in an empty one
 #   GRAVOLA_DISPLAY_BASE   first display number tried (default 70)
 #   GRAVOLA_SESSION_WINDOWS_VERSION  Windows version given to winecfg -v after boot (e.g. win98)
+#   GRAVOLA_SESSION_FACES  classic (the default): Windows 98's bitmap faces in the prefix; wine: Wine's own faces
 set -u
 
 if [ "$#" -eq 0 ]; then
@@ -127,7 +128,9 @@ make_prefix() {
         cat "$work_dir/wineboot.log" >&2
         return 1
     fi
-    install_classic_faces || return 1
+    if [ "${GRAVOLA_SESSION_FACES:-classic}" = classic ]; then
+        install_classic_faces || return 1
+    fi
     if [ -n "${GRAVOLA_SESSION_WINDOWS_VERSION:-}" ]; then
         winecfg -v "$GRAVOLA_SESSION_WINDOWS_VERSION" >/dev/null 2>&1 || return 1
     fi
