@@ -5,9 +5,10 @@
 # Compiles the script with the MinGW resource compiler to the standard .res format (the compiler's own
 # include path gives it windows.h; <icon dir> is searched for the files the script names, and
 # GRAVOLA_GENERATED_DIR for the headers the build makes, the version's) and adds to <target> a generated
-# source defining kEmbeddedResources and kEmbeddedResourcesSize. The .res is remade when the script or a
-# header it includes changes, and when anything after DEPENDS does: name the icons there, with the
-# targets that make them. Call it from the directory that defines <target>.
+# source defining kEmbeddedResources and kEmbeddedResourcesSize. The .res is remade when the script, a
+# header it includes or the manifest beside it (<rc name>.manifest) changes, and when anything after
+# DEPENDS does: name the icons there, with the targets that make them. Call it from the directory that
+# defines <target>.
 #
 # Run as a script (cmake -DRES_FILE=... -DSOURCE_FILE=... -P resources.cmake) it writes that source.
 
@@ -46,6 +47,10 @@ function(gravola_embed_resources target rc_file icon_dir)
     set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources)
     set(res_file ${out_dir}/${rc_name}.res)
     set(source_file ${out_dir}/${rc_name}_res.cpp)
+    get_filename_component(rc_dir ${rc_file} DIRECTORY)
+    if(EXISTS ${rc_dir}/${rc_name}.manifest)
+        list(APPEND embed_DEPENDS ${rc_dir}/${rc_name}.manifest)
+    endif()
     # The preprocessor's dependency list names the headers the script includes.
     add_custom_command(OUTPUT ${res_file}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
