@@ -3,10 +3,12 @@
 #   gravola_embed_resources(<target> <rc file> <icon dir> [DEPENDS <files or targets>...])
 #
 # Compiles the script with the MinGW resource compiler to the standard .res format (the compiler's own
-# include path gives it windows.h; <icon dir> is searched for the files the script names) and adds to
-# <target> a generated source defining kEmbeddedResources and kEmbeddedResourcesSize. The .res is remade
-# when the script or a header it includes changes, and when anything after DEPENDS does: name the icons
-# there, with the targets that make them. Call it from the directory that defines <target>.
+# include path gives it windows.h; <icon dir> is searched for the files the script names, and
+# GRAVOLA_GENERATED_DIR for the headers the build makes, the version's) and adds to <target> a generated
+# source defining kEmbeddedResources and kEmbeddedResourcesSize. The .res is remade when the script, a
+# header it includes or the manifest beside it (<rc name>.manifest) changes, and when anything after
+# DEPENDS does: name the icons there, with the targets that make them. Call it from the directory that
+# defines <target>.
 #
 # Run as a script (cmake -DRES_FILE=... -DSOURCE_FILE=... -P resources.cmake) it writes that source.
 
@@ -45,11 +47,16 @@ function(gravola_embed_resources target rc_file icon_dir)
     set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources)
     set(res_file ${out_dir}/${rc_name}.res)
     set(source_file ${out_dir}/${rc_name}_res.cpp)
+    get_filename_component(rc_dir ${rc_file} DIRECTORY)
+    if(EXISTS ${rc_dir}/${rc_name}.manifest)
+        list(APPEND embed_DEPENDS ${rc_dir}/${rc_name}.manifest)
+    endif()
     # The preprocessor's dependency list names the headers the script includes.
     add_custom_command(OUTPUT ${res_file}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
         # The host's C preprocessor, over the layer's own winresrc.h: no MinGW compiler or headers are needed.
-        COMMAND ${GRAVOLA_WINDRES} -I ${icon_dir} -I ${PROJECT_SOURCE_DIR}/platform/include
+        COMMAND ${GRAVOLA_WINDRES} -I ${icon_dir} -I ${GRAVOLA_GENERATED_DIR}
+                -I ${PROJECT_SOURCE_DIR}/platform/include
                 --preprocessor=${CMAKE_C_COMPILER} --preprocessor-arg=-E --preprocessor-arg=-xc
                 --preprocessor-arg=-DRC_INVOKED
                 --preprocessor-arg=-MD --preprocessor-arg=-MF --preprocessor-arg=${res_file}.d

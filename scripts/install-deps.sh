@@ -49,6 +49,7 @@ test=(
     fonts-dejavu-core                             # the face the page's own text falls back to after Tahoma
     pulseaudio pulseaudio-utils                   # a private sound server with a null sink, and its recorder
     appstream unzip man-db                        # checking what scripts/package.sh makes
+    python3                                       # reading gravola.exe's manifest and version out of the built exe
 )
 
 usage="usage: bash scripts/install-deps.sh play | play-wine | web | package | test"

@@ -92,6 +92,20 @@
 #define SS_CENTERIMAGE 0x00000200L
 #define SS_REALSIZEIMAGE 0x00000800L
 
+// The version resource's fields.
+#define VS_VERSION_INFO 1
+#define VS_FFI_FILEFLAGSMASK 0x0000003FL
+#define VOS__WINDOWS32 0x00000004L
+#define VFT_APP 0x00000001L
+#define VFT2_UNKNOWN 0x00000000L
+
+// The application manifest that Windows reads as a program starts. A script names a resource type by number,
+// where C++ would name it with MAKEINTRESOURCE.
+#define CREATEPROCESS_MANIFEST_RESOURCE_ID 1
+#ifdef RC_INVOKED
+#define RT_MANIFEST 24
+#endif
+
 // Dialog and message-box results.
 #define IDOK 1
 #define IDCANCEL 2

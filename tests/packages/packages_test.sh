@@ -217,9 +217,14 @@ for text in readme.txt license.txt; do
         fail "$text does not end every one of its $lines lines with CR LF"
 done
 cmp -s <(tr -d '\r' <"$unzipped/license.txt") LICENSE || fail "license.txt in the win32 zip is not LICENSE"
-for word in gravola.ini Left Space; do
+# The keys, the record, and what stands between today's Windows and the first game: the warning box, SmartScreen,
+# Smart App Control and checking the download.
+for word in gravola.ini Left Space Warning "More info" "Run anyway" "Smart App Control" SHA256SUMS; do
     grep -q "$word" "$unzipped/readme.txt" || fail "readme.txt does not mention $word"
 done
+# Notepad wraps no lines unless told to, and a console window is 80 columns wide.
+long_lines=$(tr -d '\r' <"$unzipped/readme.txt" | awk 'length >= 80 { print NR }')
+[[ -z $long_lines ]] || fail "readme.txt has lines of 80 columns or more: $(echo $long_lines)"
 if [[ ! -f $inspect ]]; then
     fail "no inspector at $inspect: build the Windows tree first"
 else

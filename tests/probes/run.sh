@@ -6,7 +6,8 @@
 #   run.sh [WINDOWS_VERSION [SHOT_DIR]]     (defaults: win98, /tmp/briefs/wine-shots; "default" keeps Wine's own)
 #
 # Screenshots (and the game's first picture, from build/probe-windows) go to SHOT_DIR when ImageMagick's import is
-# installed. Needs an icon for the resource script: the host build's assets/gravola.ico (GRAVOLA_ICON_DIR overrides).
+# installed. Needs an icon and the version header for the resource script, from a configured host build: its
+# assets/gravola.ico (GRAVOLA_ICON_DIR overrides) and generated/gravola_version.h.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -14,11 +15,19 @@ version="${1:-win98}"
 shot_dir="${2:-/tmp/briefs/wine-shots}"
 build="$root/build/probe-probes"
 icon_dir="${GRAVOLA_ICON_DIR:-}"
-for candidate in "$root/build/probe-native/assets" "$root/build/native/assets"; do
-    if [ -z "$icon_dir" ] && [ -f "$candidate/gravola.ico" ]; then icon_dir="$candidate"; fi
+version_dir=""
+for candidate in "$root/build/probe-native" "$root/build/native"; do
+    if [ -z "$icon_dir" ] && [ -f "$candidate/assets/gravola.ico" ]; then icon_dir="$candidate/assets"; fi
+    if [ -z "$version_dir" ] && [ -f "$candidate/generated/gravola_version.h" ]; then
+        version_dir="$candidate/generated"
+    fi
 done
 if [ -z "$icon_dir" ]; then
     echo "run.sh: no gravola.ico found; build the host project first or set GRAVOLA_ICON_DIR" >&2
+    exit 2
+fi
+if [ -z "$version_dir" ]; then
+    echo "run.sh: no gravola_version.h found; configure the host project first" >&2
     exit 2
 fi
 shots=1
@@ -28,7 +37,8 @@ if ! command -v import >/dev/null 2>&1; then
 fi
 
 mkdir -p "$build" "$shot_dir"
-i686-w64-mingw32-windres -I "$root/res" -I "$icon_dir" "$root/res/gravola.rc" -O coff -o "$build/gravola_res.o"
+i686-w64-mingw32-windres -I "$root/res" -I "$icon_dir" -I "$version_dir" "$root/res/gravola.rc" -O coff \
+    -o "$build/gravola_res.o"
 # The probe's parts are every layout_*.cpp here; the window it measures is the shell's (shell/main_window.h).
 i686-w64-mingw32-g++ -std=c++20 -O1 -Wall -Wextra -I "$root/res" -I "$root/shell" -mwindows -static \
     "$here"/layout_*.cpp "$here/probe_wine.cpp" "$build/gravola_res.o" -o "$build/layout_probe.exe"
