@@ -16,6 +16,7 @@ import socket
 import stat
 import subprocess
 import sys
+import threading
 import urllib.parse
 
 ADDRESS = "127.0.0.1"
@@ -34,6 +35,15 @@ CONTENT_TYPES = {
     ".svg": "image/svg+xml",
     ".txt": "text/plain; charset=utf-8",
 }
+
+# Requests are answered on threads of their own: each line of the log is written whole, under this lock.
+log_lock = threading.Lock()
+
+
+def log_line(text):
+    with log_lock:
+        sys.stderr.write(text + "\n")
+        sys.stderr.flush()
 
 
 class BadPath(Exception):
@@ -112,7 +122,7 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
     def log_message(self, format, *args):
         message = format % args
         printable = "".join(c if c.isprintable() else f"\\x{ord(c):02x}" for c in message)
-        sys.stderr.write(f"{self.address_string()} - {printable}\n")
+        log_line(f"{self.address_string()} - {printable}")
 
     def refuse(self, code, reason, with_body):
         body = f"{code} {reason}\n".encode()
@@ -134,11 +144,14 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
 
 class SiteServer(http.server.ThreadingHTTPServer):
     daemon_threads = True
+    # A page asks for its files all at once, and a browser opens several connections for them: the standard five
+    # waiting connections made the sixth wait a second for its retry.
+    request_queue_size = 128
 
     # A connection the browser drops, or any other fault in one request, is one line, never a traceback.
     def handle_error(self, request, client_address):
         fault = sys.exc_info()[1]
-        print(f"serve-page: a request from {client_address[0]} failed: {fault!r}", file=sys.stderr)
+        log_line(f"serve-page: a request from {client_address[0]} failed: {fault!r}")
 
 
 def listen(first_port):

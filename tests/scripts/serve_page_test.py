@@ -2,10 +2,15 @@
 """The page's server serves the site's own files and nothing else, refuses bad paths briefly, and moves on from a
 taken port.   Usage: serve_page_test.py SERVER_SCRIPT"""
 import os
+import re
+import select
+import signal
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -167,6 +172,74 @@ class PageServerTest(unittest.TestCase):
     def test_it_listens_on_127_0_0_1_only(self):
         with self.assertRaises(OSError):
             socket.create_connection(("127.0.0.2", self.server.port), timeout=5).close()
+
+
+class LoadTest(unittest.TestCase):
+    """A page's burst of requests, and players who leave in the middle of a download."""
+
+    def setUp(self):
+        self.site = tempfile.TemporaryDirectory()
+        with open(os.path.join(self.site.name, "index.html"), "wb") as file:
+            file.write(b"<!doctype html>")
+        with open(os.path.join(self.site.name, "gravola.wasm"), "wb") as file:
+            file.write(os.urandom(2 << 20))
+        self.server = Server(self.site.name, free_port())
+        assert self.server.port, "the server did not start: " + self.server.logged()
+
+    def tearDown(self):
+        self.server.stop()
+        self.site.cleanup()
+
+    def test_a_burst_of_connections_waits_for_no_retry(self):
+        # Stopped, the server accepts none: the connections the system completes meanwhile are what it lets wait.
+        burst = 64
+        os.kill(self.server.process.pid, signal.SIGSTOP)
+        sockets = []
+        try:
+            for _ in range(burst):
+                connection = socket.socket()
+                connection.setblocking(False)
+                connection.connect_ex(("127.0.0.1", self.server.port))
+                sockets.append(connection)
+            deadline = time.monotonic() + 0.5
+            pending = list(sockets)
+            while pending and time.monotonic() < deadline:
+                _, writable, _ = select.select([], pending, [], 0.05)
+                pending = [connection for connection in pending if connection not in writable]
+            established = sum(1 for connection in sockets
+                              if connection not in pending
+                              and connection.getsockopt(socket.SOL_SOCKET, socket.SO_ERROR) == 0)
+        finally:
+            os.kill(self.server.process.pid, signal.SIGCONT)
+            for connection in sockets:
+                connection.close()
+        self.assertEqual(established, burst, "connections left to retry a second later")
+
+    def test_each_request_is_one_whole_line_of_the_log(self):
+        def download(leave_early):
+            with socket.create_connection(("127.0.0.1", self.server.port), timeout=10) as connection:
+                connection.sendall(b"GET /gravola.wasm HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n")
+                if leave_early:  # gone in the middle, with a reset: the server's write fails
+                    connection.recv(100)
+                    connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                    return
+                while connection.recv(1 << 16):
+                    pass
+
+        for _ in range(10):
+            threads = [threading.Thread(target=download, args=(i % 2 == 0,)) for i in range(20)]
+            for thread in threads:
+                thread.start()
+            for thread in threads:
+                thread.join()
+        time.sleep(0.5)
+        line = re.compile(r'127\.0\.0\.1 - "GET /gravola\.wasm HTTP/1\.0" 200 -'
+                          r'|serve-page: a request from 127\.0\.0\.1 failed: \w+\(.*\)')
+        lines = self.server.logged().split("\n")
+        self.assertEqual(lines.pop(), "", "the log does not end with a whole line")
+        self.assertEqual(len(lines), 200 + sum(1 for text in lines if "failed" in text))
+        for text in lines:
+            self.assertTrue(line.fullmatch(text), f"lines run together: {text!r}")
 
 
 class TakenPortTest(unittest.TestCase):
