@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -61,8 +62,17 @@ bool ReadIcon(const char* path, IconImage& icon, std::string& why) {
     return true;
 }
 
+// Flat colours in whole-number squares deflate to well under this, where stored rows took up to 257 KiB.
+constexpr std::uintmax_t kLargestPictureBytes = 8192;
+
 // Decoded by libpng, so the writer's own idea of the format is not what checks it.
 bool CheckPicture(const IconImage& icon, int size, const char* path) {
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+    if (!error && bytes > kLargestPictureBytes) {
+        std::printf("%s: %ju bytes, more than %ju: its rows are not deflated\n", path, bytes, kLargestPictureBytes);
+        return false;
+    }
     png_image picture{};
     picture.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&picture, path)) {
