@@ -224,6 +224,8 @@ test('Save record downloads the stored file and Load record takes it back; a fil
     ['no score', 'noscore.ini', 'Bob\t'],
     ['a picture', 'gravola-192.png', readFileSync(join(siteDir, 'gravola-192.png'))],
     ['an empty file', 'empty.ini', ''],
+    ['a file larger than a stored record may be', 'large.ini', Buffer.concat([Buffer.from('5 Large '),
+      Buffer.alloc(await page.evaluate(() => window.Module.record.capacity), 'x')])],
   ];
   for (const [what, fileName, bytes] of refusals) {
     const path = join(folder, fileName);

@@ -153,9 +153,12 @@ function saveRecord() {
 }
 
 function loadRecord(file) {
-  file.arrayBuffer().then(function(buffer) {
-    var bytes = new Uint8Array(buffer);
-    var read = Module.record.readThroughProgram(bytes);
+  // A file larger than a stored record may be would hold no record at the next start, so it holds none here.
+  var tooLarge = file.size > Module.record.capacity;
+  (tooLarge ? Promise.resolve(null) : file.arrayBuffer()).then(function(buffer) {
+    var bytes = buffer && new Uint8Array(buffer);
+    var read = bytes ? Module.record.readThroughProgram(bytes) : {record: false};
+
     if (!read.record) {
       return Module.tellPlayer(file.name + ' holds no Gravola record, which starts with a score, ' +
                                'so the stored record is unchanged.');

@@ -19,11 +19,26 @@
   var kKey = kRecordPath;
   var kChannel = 'gravola-record';
   var kNameCapacity = 256;  // more than the reader keeps of a name
+  // The most bytes a stored record may have. The program writes at most 63 ("<score> <name>\t": eleven characters of
+  // a score, a space, 50 of a name and a tab), but Load record stores a file the player picks as it is, and the
+  // desktop reader takes the score and name from the start of a file of any length, so the bound leaves room for
+  // any such gravola.ini a player has and still stops an entry that would take the page seconds or gigabytes to
+  // copy. Load record refuses a larger file, so that whatever the page stores reads back.
+  var kRecordCapacity = 16 << 20;
 
   function sameBytes(a, b) {
     if (!a || !b || a.length !== b.length) return false;
     for (var index = 0; index < a.length; ++index) if (a[index] !== b[index]) return false;
     return true;
+  }
+
+  // The record's bytes of a stored entry, copied, or null where the entry holds no byte array of a record's
+  // length: a number, an array-like object or a huge array in its place is no record and is replaced at the next
+  // save, as an unreadable gravola.ini is by the program's writer. The store and IDBFS before it write Uint8Array.
+  function bytesOfEntry(entry) {
+    var contents = entry ? entry.contents : null;
+    if (!(contents instanceof Uint8Array) || contents.length > kRecordCapacity) return null;
+    return contents.slice();
   }
 
   function readLocal() {
@@ -203,8 +218,7 @@
     var kept = null;
     transact('readwrite', function(store, transaction) {
       store.get(kKey).onsuccess = function(event) {
-        var entry = event.target.result;
-        var stored = entry && entry.contents ? new Uint8Array(entry.contents) : null;
+        var stored = bytesOfEntry(event.target.result);
         if (stored && storedIsBetter(stored, bytes)) {
           kept = stored;
           return;
@@ -253,13 +267,13 @@
     var stored = null;
     transact('readonly', function(store) {
       store.get(kKey).onsuccess = function(event) {
-        var entry = event.target.result;
-        if (entry && entry.contents) stored = new Uint8Array(entry.contents);
+        stored = bytesOfEntry(event.target.result);
       };
     }, function(error) { then(error ? readLocal() : stored); });
   };
 
   record.readLocal = readLocal;
+  record.capacity = kRecordCapacity;
   record.writeLocal = function(bytes) { FS.writeFile(kRecordPath, bytes); };
 
   // The stored record is asked for as the page starts, while the wasm compiles, read alone so that nothing is
@@ -272,8 +286,7 @@
     var leftovers = [];
     transact('readonly', function(store) {
       store.get(kKey).onsuccess = function(event) {
-        var entry = event.target.result;
-        if (entry && entry.contents) stored = new Uint8Array(entry.contents);
+        stored = bytesOfEntry(event.target.result);
       };
       store.getAllKeys().onsuccess = function(event) {
         leftovers = event.target.result.filter(function(key) { return key !== kKey; });
