@@ -176,6 +176,25 @@
     return !candidate.record || kept.score > candidate.score;
   }
 
+  // True when another tab's record may replace this tab's: by the file's rule, when its score is at least as high as
+  // that of this tab's record, or this tab has none the reader takes.
+  function atLeastAsHighAsLocal(bytes) {
+    var local = readLocal();
+    if (!local) return true;
+    var kept = record.readThroughProgram(local);
+    if (!kept.record) return true;
+    var offered = record.readThroughProgram(bytes);
+    return offered.record && offered.score >= kept.score;
+  }
+
+  // The program's reader runs once the C++ runtime has started; what needs it before waits until then.
+  var programReads = false;
+  var untilProgramReads = [];
+  function whenProgramReads(work) {
+    if (programReads) return work();
+    untilProgramReads.push(work);
+  }
+
   // [departure web-close-warning] A close of the page while a write is on its way asks the player first, as the
   // browser may otherwise end the write with the page; a desktop program's save has no such window to close.
   function holdPage(event) {
@@ -333,11 +352,16 @@
     };
     if (typeof BroadcastChannel === 'function') {
       record.channel = new BroadcastChannel(kChannel);
-      // Another tab stored a record: this tab's program reads it at its next look at the file.
+      // Another tab stored a record: this tab's program reads it at its next look at the file, unless this tab's
+      // own is higher, as a broadcast that crossed this tab's better save on its way is.
       record.channel.onmessage = function(event) {
-        var bytes = new Uint8Array(event.data);
-        record.stored = record.sent = bytes;
-        FS.writeFile(kRecordPath, bytes);
+        var bytes = event.data instanceof Uint8Array && event.data.length <= kRecordCapacity ? event.data : null;
+        if (!bytes) return;
+        whenProgramReads(function() {
+          if (!atLeastAsHighAsLocal(bytes)) return;
+          record.stored = record.sent = bytes;
+          FS.writeFile(kRecordPath, bytes);
+        });
       };
     }
     if (atStart.arrived) {
@@ -348,7 +372,11 @@
     }
     // Once the packed recipes are there and the C++ runtime has started: the start cue before WinMain plays it, the
     // others once its first picture is up.
-    addOnPreMain(function() { _gravola_web_make_start_cue(); });
+    addOnPreMain(function() {
+      programReads = true;
+      untilProgramReads.splice(0).forEach(function(work) { work(); });
+      _gravola_web_make_start_cue();
+    });
     GravolaWebEvents.atFirstWait(function() { _gravola_web_make_other_cues(); });
   });
 })();
