@@ -1,8 +1,9 @@
 // The record's store in the browser: it holds gravola.ini alone, and what earlier pages left beside it (copied cues,
 // a save's temporary file) is never read and is removed; a write IndexedDB refuses (a full store, an aborted
 // transaction) ends the save as a failed save does natively and never hangs the Name dialog; an entry that holds no
-// byte array of a record's length is no record; a stored record of any bytes reads as the native reader reads the
-// same file; the first picture never waits for the store, and what the player does waits for the stored record.
+// byte array of a record's length is no record; a store the browser cleared and closed while the page runs is opened
+// again and holds the record again; a stored record of any bytes reads as the native reader reads the same file; the
+// first picture never waits for the store, and what the player does waits for the stored record.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -114,6 +115,44 @@ test('a stored entry that holds no byte array of a record\'s length is no record
     }
     assert.deepEqual(said, [], 'expected the store never to fail');
     assert.equal(await page.locator('#notice').isHidden(), true, 'expected nothing said on the page');
+  } finally {
+    await context.close();
+  }
+});
+
+// The connection of the page closed as the browser closes it when the player clears the site's data.
+async function clearSiteData(page) {
+  await page.evaluate(() => {
+    window.recordClosed = new Promise((resolve) => {
+      window.Module.record.database.addEventListener('close', () => resolve(), { once: true });
+    });
+  });
+  const session = await page.context().newCDPSession(page);
+  await session.send('Storage.clearDataForOrigin', { origin: new URL(page.url()).origin, storageTypes: 'indexeddb' });
+  await session.detach();
+  await page.evaluate(() => window.recordClosed);
+}
+
+test('after the site\'s storage is cleared the page stores its record again, and every later save', async () => {
+  const context = await launchPersistent(mkdtempSync(join(tmpdir(), 'gravola-cleared-')));
+  try {
+    const page = await openGame(context, browser.server.origin);
+    await press(page, 'Alt+G', 'n');
+    await recordName(page, 'Before');
+    for (const name of ['After', 'Later']) {
+      // A record the next game beats, so that its save writes.
+      const low = '1 Low\t';
+      await page.evaluate((text) => window.gravolaTest.writeRecord(text), low);
+      await clearSiteData(page);
+      await page.waitForFunction(() => window.Module.record.saving === 0);
+      assert.equal(await recordOfNewTab(context), low, `${name}: expected the record stored again after the clear`);
+      await press(page, 'Alt+G', 'n');
+      await recordName(page, name);
+      const saved = await readRecord(page);
+      assert.match(saved ?? '', new RegExp(`^[0-9]+ ${name}\t$`), `${name}: expected the game's record`);
+      assert.equal(await recordOfNewTab(context), saved, `${name}: expected the save after the clear stored`);
+    }
+    assert.equal(await page.locator('#notice').isHidden(), true, 'expected no word of storage that failed');
   } finally {
     await context.close();
   }

@@ -18,6 +18,8 @@
   var kObjectStore = 'FILE_DATA';
   var kKey = kRecordPath;
   var kChannel = 'gravola-record';
+  var kOpenAttempts = 6;
+  var kOpenRetryMilliseconds = 10;  // the first wait before an opening is tried again, doubled at each: 310 ms in all
   var kNameCapacity = 256;  // more than the reader keeps of a name
   // The most bytes a stored record may have. The program writes at most 63 ("<score> <name>\t": eleven characters of
   // a score, a space, 50 of a name and a tab), but Load record stores a file the player picks as it is, and the
@@ -83,6 +85,7 @@
     record.opening = [then];
     var finish = function(database, error) {
       if (!record.opening) return;
+      if (database) database.onclose = function() { storeAgainAfterClose(database); };
       record.database = database;
       record.failed = !database;
       if (error) unkept(error);
@@ -90,21 +93,29 @@
       record.opening = null;
       waiting.forEach(function(callback) { callback(database); });
     };
-    var request;
-    try {
-      request = indexedDB.open(kDatabase, kDatabaseVersion);
-    } catch (error) {
-      return finish(null, error);
-    }
-    request.onupgradeneeded = function() {
-      if (!request.result.objectStoreNames.contains(kObjectStore)) request.result.createObjectStore(kObjectStore);
+    var open = function(attempt) {
+      var request;
+      try {
+        request = indexedDB.open(kDatabase, kDatabaseVersion);
+      } catch (error) {
+        return finish(null, error);
+      }
+      request.onupgradeneeded = function() {
+        if (!request.result.objectStoreNames.contains(kObjectStore)) request.result.createObjectStore(kObjectStore);
+      };
+      request.onsuccess = function() { finish(request.result, null); };
+      request.onerror = function(event) {
+        event.preventDefault();
+        // The browser aborts an opening while it still clears the site's data, a moment after it closed the
+        // connection: that one is tried again a little later, a few times, before the page gives up on storing.
+        if (request.error && request.error.name === 'AbortError' && attempt + 1 < kOpenAttempts) {
+          return setTimeout(function() { open(attempt + 1); }, kOpenRetryMilliseconds << attempt);
+        }
+        finish(null, request.error);
+      };
+      request.onblocked = function() { finish(null, new DOMException('the database is held', 'InvalidStateError')); };
     };
-    request.onsuccess = function() { finish(request.result, null); };
-    request.onerror = function(event) {
-      event.preventDefault();
-      finish(null, request.error);
-    };
-    request.onblocked = function() { finish(null, new DOMException('the database is held', 'InvalidStateError')); };
+    open(0);
   }
 
   // Asks the browser to commit at once, after the last request, rather than when the page's task ends, so that
@@ -113,22 +124,47 @@
     if (transaction.commit) transaction.commit();
   }
 
+  // Lets a connection go that the browser closed or that failed a transaction: the next transaction opens the store
+  // again, as the connection of a page whose site data the player cleared stays closed for good.
+  function dropDatabase(database) {
+    if (record.database !== database) return;
+    record.database = null;
+    try { database.close(); } catch (error) {}
+  }
+
+  // [departure web-record-cleared] The browser closes the connection when the player clears the site's data while
+  // the page runs: the store is empty then, and the record of this visit is written again, so that it outlives the
+  // page as before. A gravola.ini removed under a desktop program stays removed until its next best score.
+  function storeAgainAfterClose(database) {
+    dropDatabase(database);
+    record.stored = null;
+    if (record.saving === 0) record.sent = null;  // a save on its way is tried again on a new connection
+    pushRecord(function() {});
+  }
+
   // One transaction on the record's store; work(store, transaction) issues its requests, ended(error) follows its end.
-  function transact(mode, work, ended) {
+  // A transaction that fails is tried once more on a new connection, since a closed one fails every transaction.
+  function transact(mode, work, ended, isRetry) {
     withDatabase(function(database) {
       if (!database) return ended(new DOMException('no IndexedDB', 'InvalidStateError'));
+      var failed = function(error) {
+        dropDatabase(database);
+        if (isRetry) return ended(error);
+        transact(mode, work, ended, true);
+      };
       var transaction;
       try {
         transaction = database.transaction([kObjectStore], mode);
         work(transaction.objectStore(kObjectStore), transaction);
       } catch (error) {
-        return ended(error);
+        return failed(error);
       }
       var settled = false;
       var settle = function(error) {
         if (settled) return;
         settled = true;
-        ended(error);
+        if (error) failed(error);
+        else ended(null);
       };
       transaction.oncomplete = function() { settle(null); };
       // A failed write (a full store, a transaction aborted) ends here, never left waiting.
@@ -236,6 +272,7 @@
     askPersist();
     var kept = null;
     transact('readwrite', function(store, transaction) {
+      kept = null;
       store.get(kKey).onsuccess = function(event) {
         var stored = bytesOfEntry(event.target.result);
         if (stored && storedIsBetter(stored, bytes)) {
