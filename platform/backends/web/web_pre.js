@@ -1,6 +1,6 @@
 // Runs before the program: the record's folder as the current directory, the cues made there from their recipes,
 // its gravola.ini kept in IndexedDB by the page's own store, and for the tests (?test) a fixed seed, the clock of
-// the C library standing at that second.
+// the C library standing at that second; after the program's start, the page told when it could not start.
 (function() {
   var parameters = new URLSearchParams(window.location.search);
   if (parameters.has('test')) {
@@ -415,5 +415,11 @@
       _gravola_web_make_start_cue();
     });
     GravolaWebEvents.atFirstWait(function() { _gravola_web_make_other_cues(); });
+  });
+  // The program stops before its first wait only when it cannot start: in the page, when it cannot read the faces
+  // packed in gravola.data (the file damaged, cut short or of another build). The page then says so in its sentence.
+  Module.postRun = Module.postRun || [];
+  Module.postRun.push(function() {
+    if (!GravolaWebEvents.waited && !GravolaWebEvents.ended && Module.stoppedAtStart) Module.stoppedAtStart();
   });
 })();
