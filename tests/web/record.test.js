@@ -210,6 +210,8 @@ test('tabs whose saves cross each end with the best record: a broadcast never lo
       }
       // Enter in every tab at once, so that each one's save and broadcast cross the others'.
       await Promise.all(pages.map((page) => page.keyboard.press('Enter')));
+      // Each program has taken its Enter and begun its save once it waits again.
+      await Promise.all(pages.map((page) => idle(page)));
       await Promise.all(pages.map((page) => page.waitForFunction(() => window.Module.record.saving === 0)));
       const best = `10 Seed${kSeedsByScore[0]}\t`;
       assert.equal(await storedRecord(pages[0]), best, `${tabs} tabs: expected the best record stored`);
