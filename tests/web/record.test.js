@@ -1,6 +1,7 @@
 // The record: a game over with Down held, the Name dialog writing "<score> <name>\t", a lower score keeping it; the
 // record surviving a reload and a restart of the browser on the same profile; Hi-scores and About; persistent
-// storage asked for; a close right after Enter; two tabs; the Save record and Load record buttons.
+// storage asked for; a close right after Enter; two tabs, and several whose saves cross; the Save record and Load
+// record buttons.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
@@ -190,6 +191,43 @@ test('of two tabs the better record is kept, whether or not the other tab hears 
   }
 });
 
+// Seeds whose games end with these scores when Down is held throughout: the first highest, alone.
+const kSeedsByScore = [10, 2, 1, 4, 3];  // 10, 9, 8, 7 and 8 points
+
+test('tabs whose saves cross each end with the best record: a broadcast never lowers a tab\'s record', async () => {
+  for (const tabs of [2, 5]) {
+    const context = await freshContext();
+    try {
+      const pages = [];
+      for (const seed of kSeedsByScore.slice(0, tabs)) {
+        const page = await openGame(context, browser.server.origin, seed, await context.newPage());
+        await press(page, 'Alt+G', 'n');
+        assert.ok(await dropToGameOver(page), `${tabs} tabs, seed ${seed}: expected the game to end`);
+        await press(page, 'Tab');
+        await page.keyboard.type(`Seed${seed}`);
+        await idle(page);
+        pages.push(page);
+      }
+      // Enter in every tab at once, so that each one's save and broadcast cross the others'.
+      await Promise.all(pages.map((page) => page.keyboard.press('Enter')));
+      // Each program has taken its Enter and begun its save once it waits again.
+      await Promise.all(pages.map((page) => idle(page)));
+      await Promise.all(pages.map((page) => page.waitForFunction(() => window.Module.record.saving === 0)));
+      const best = `10 Seed${kSeedsByScore[0]}\t`;
+      assert.equal(await storedRecord(pages[0]), best, `${tabs} tabs: expected the best record stored`);
+      // A broadcast may still be on its way: each tab must come to the best record and stay there.
+      for (const page of pages) {
+        await page.waitForFunction((best) => window.gravolaTest.readRecord() === best, best, { timeout: 5000 })
+          .catch(() => {});
+      }
+      const shown = await Promise.all(pages.map((page) => readRecord(page)));
+      assert.deepEqual(shown, pages.map(() => best), `${tabs} tabs: expected every tab to show the best record`);
+    } finally {
+      await context.close();
+    }
+  }
+});
+
 // Picks a file through the Load record button.
 async function loadRecordFile(page, path) {
   const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.locator('#load-record').click()]);
@@ -224,6 +262,8 @@ test('Save record downloads the stored file and Load record takes it back; a fil
     ['no score', 'noscore.ini', 'Bob\t'],
     ['a picture', 'gravola-192.png', readFileSync(join(siteDir, 'gravola-192.png'))],
     ['an empty file', 'empty.ini', ''],
+    ['a file larger than a stored record may be', 'large.ini', Buffer.concat([Buffer.from('5 Large '),
+      Buffer.alloc(await page.evaluate(() => window.Module.record.capacity), 'x')])],
   ];
   for (const [what, fileName, bytes] of refusals) {
     const path = join(folder, fileName);

@@ -1,8 +1,9 @@
 // The record's store in the browser: it holds gravola.ini alone, and what earlier pages left beside it (copied cues,
 // a save's temporary file) is never read and is removed; a write IndexedDB refuses (a full store, an aborted
-// transaction) ends the save as a failed save does natively and never hangs the Name dialog; a stored record of any
-// bytes reads as the native reader reads the same file; the first picture never waits for the store, and what the
-// player does waits for the stored record.
+// transaction) ends the save as a failed save does natively and never hangs the Name dialog; an entry that holds no
+// byte array of a record's length is no record; a store the browser cleared and closed while the page runs is opened
+// again and holds the record again; a stored record of any bytes reads as the native reader reads the same file; the
+// first picture never waits for the store, and what the player does waits for the stored record.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -59,6 +60,102 @@ test('the store holds gravola.ini alone: what an earlier page left beside it is 
   await press(page, 'Alt+G', 'n');
   await recordName(page, 'Again');
   assert.match(await readRecord(page), /^[0-9]+ Again\t$/, 'expected the next save to work as before');
+});
+
+// What a new tab of the same browser finds stored.
+async function recordOfNewTab(context) {
+  const page = await openGame(context, browser.server.origin, 1, await context.newPage());
+  const found = await readRecord(page);
+  await page.close();
+  return found;
+}
+
+// Entries in place of the record that hold no byte array of a record's length, each named by what the page makes.
+const kNoRecordEntries = {
+  'a negative number': 'negative',
+  'a BigInt': 'bigint',
+  'a number beyond any array': 'huge-number',
+  'an array-like object of a billion bytes': 'array-like',
+  'a byte array larger than any record': 'oversized',
+};
+const plantContents = (page, kind) => page.evaluate((kind) => new Promise((resolve, reject) => {
+  const oversized = () => {
+    const bytes = new Uint8Array(window.Module.record.capacity + 1).fill(0x20);
+    bytes.set(new TextEncoder().encode('999 Big'));
+    return bytes;
+  };
+  const contents = { negative: () => -1, bigint: () => 5n, 'huge-number': () => 5e9,
+                     'array-like': () => ({ length: 1e9 }), oversized }[kind]();
+  const opening = indexedDB.open('/record');
+  opening.onsuccess = () => {
+    const transaction = opening.result.transaction('FILE_DATA', 'readwrite');
+    transaction.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 33206, contents }, '/record/gravola.ini');
+    transaction.oncomplete = () => { opening.result.close(); resolve(); };
+    transaction.onabort = reject;
+  };
+  opening.onerror = reject;
+}), kind);
+
+test('a stored entry that holds no byte array of a record\'s length is no record, and the next save replaces it', async () => {
+  const context = await launchPersistent(mkdtempSync(join(tmpdir(), 'gravola-poisoned-')));
+  try {
+    let page = await openGame(context, browser.server.origin);
+    const said = [];
+    page.on('console', (message) => { if (/gravola:/.test(message.text())) said.push(message.text()); });
+    for (const [what, kind] of Object.entries(kNoRecordEntries)) {
+      await plantContents(page, kind);
+      page = await openGame(context, browser.server.origin, 1, page);
+      assert.equal(await readRecord(page), null, `${what}: expected no record in the program's folder`);
+      assert.equal(await storedRecord(page), null, `${what}: expected Save record to find no record`);
+      await press(page, 'Alt+G', 'n');
+      await recordName(page, 'Fresh');
+      const saved = await readRecord(page);
+      assert.match(saved ?? '', /^[0-9]+ Fresh\t$/, `${what}: expected the game's record`);
+      assert.equal(await recordOfNewTab(context), saved, `${what}: expected the entry replaced by the record`);
+    }
+    assert.deepEqual(said, [], 'expected the store never to fail');
+    assert.equal(await page.locator('#notice').isHidden(), true, 'expected nothing said on the page');
+  } finally {
+    await context.close();
+  }
+});
+
+// The connection of the page closed as the browser closes it when the player clears the site's data.
+async function clearSiteData(page) {
+  await page.evaluate(() => {
+    window.recordClosed = new Promise((resolve) => {
+      window.Module.record.database.addEventListener('close', () => resolve(), { once: true });
+    });
+  });
+  const session = await page.context().newCDPSession(page);
+  await session.send('Storage.clearDataForOrigin', { origin: new URL(page.url()).origin, storageTypes: 'indexeddb' });
+  await session.detach();
+  await page.evaluate(() => window.recordClosed);
+}
+
+test('after the site\'s storage is cleared the page stores its record again, and every later save', async () => {
+  const context = await launchPersistent(mkdtempSync(join(tmpdir(), 'gravola-cleared-')));
+  try {
+    const page = await openGame(context, browser.server.origin);
+    await press(page, 'Alt+G', 'n');
+    await recordName(page, 'Before');
+    for (const name of ['After', 'Later']) {
+      // A record the next game beats, so that its save writes.
+      const low = '1 Low\t';
+      await page.evaluate((text) => window.gravolaTest.writeRecord(text), low);
+      await clearSiteData(page);
+      await page.waitForFunction(() => window.Module.record.saving === 0);
+      assert.equal(await recordOfNewTab(context), low, `${name}: expected the record stored again after the clear`);
+      await press(page, 'Alt+G', 'n');
+      await recordName(page, name);
+      const saved = await readRecord(page);
+      assert.match(saved ?? '', new RegExp(`^[0-9]+ ${name}\t$`), `${name}: expected the game's record`);
+      assert.equal(await recordOfNewTab(context), saved, `${name}: expected the save after the clear stored`);
+    }
+    assert.equal(await page.locator('#notice').isHidden(), true, 'expected no word of storage that failed');
+  } finally {
+    await context.close();
+  }
 });
 
 // Rejects when the promise has not settled within the time.

@@ -1,6 +1,6 @@
 // Starting the page: a line while it loads, one sentence when it cannot start (opened from disk, a file missing or
-// damaged on the server), a start where the wasm cannot be compiled as it arrives, play and "Play again" under a
-// strict content policy, and the first visit's hint.
+// damaged on the server, the packed data among them), a start where the wasm cannot be compiled as it arrives, play
+// and "Play again" under a strict content policy, and the first visit's hint.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -37,6 +37,13 @@ test('where the page cannot start it says in one sentence what went wrong and wh
       expected: /because this browser has no WebAssembly: open the page in a current browser\.$/ },
     { name: 'gravola.wasm damaged', change: (folder) => writeFileSync(join(folder, 'gravola.wasm'), 'not wasm'),
       expected: /one of its files is damaged or from another build: put the files of one build together/ },
+    { name: 'gravola.data damaged', change: (folder) => writeFileSync(join(folder, 'gravola.data'), 'not data'),
+      expected: /one of its files is damaged or from another build: put the files of one build together/ },
+    { name: 'gravola.data cut short', change: (folder) => {
+      const path = join(folder, 'gravola.data');
+      const bytes = readFileSync(path);
+      writeFileSync(path, bytes.subarray(0, bytes.length >> 1));
+    }, expected: /one of its files is damaged or from another build: put the files of one build together/ },
   ];
   for (const c of cases) {
     const folder = c.file || c.shared ? siteDir : changedSite(c.change);

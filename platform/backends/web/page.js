@@ -55,6 +55,11 @@ var Module = {
     }, 0);
   },
   onAbort: function(what) { cannotStart(String(what)); },
+  // The program ended its start before it showed anything (web_pre.js): a packed file it reads would not do.
+  stoppedAtStart: function() {
+    document.querySelectorAll('#record-controls button').forEach(function(button) { button.disabled = true; });
+    sayWhyItCannotStart('the program stopped at its start');
+  },
   tellPlayer: function(text) {
     var notice = document.getElementById('notice');
     notice.textContent = text;
@@ -72,6 +77,10 @@ function showStatus(text) {
 // damaged one and a server that is gone.
 function cannotStart(what) {
   if (document.body.dataset.state === 'failed' || document.body.dataset.state === 'running') return;
+  sayWhyItCannotStart(what);
+}
+
+function sayWhyItCannotStart(what) {
   document.body.dataset.state = 'failed';
   console.warn('gravola: cannot start: ' + what);
   var status = document.getElementById('status');
@@ -153,9 +162,11 @@ function saveRecord() {
 }
 
 function loadRecord(file) {
-  file.arrayBuffer().then(function(buffer) {
-    var bytes = new Uint8Array(buffer);
-    var read = Module.record.readThroughProgram(bytes);
+  // A file larger than a stored record may be would hold no record at the next start, so it holds none here.
+  var tooLarge = file.size > Module.record.capacity;
+  (tooLarge ? Promise.resolve(null) : file.arrayBuffer()).then(function(buffer) {
+    var bytes = buffer && new Uint8Array(buffer);
+    var read = bytes ? Module.record.readThroughProgram(bytes) : {record: false};
     if (!read.record) {
       return Module.tellPlayer(file.name + ' holds no Gravola record, which starts with a score, ' +
                                'so the stored record is unchanged.');

@@ -126,8 +126,10 @@ var GravolaWebEventsLibrary = {
     atFirstWait: function(work) {
       GravolaWebEvents.firstWaitWork.push(work);
     },
+    waited: false,  // the program has waited once, so it has started: web_pre.js tells a start that failed
     sleep: function(deadline, wakeUp) {
       var events = GravolaWebEvents;
+      events.waited = true;
       if (events.firstWaitWork.length) {
         var work = events.firstWaitWork;
         events.firstWaitWork = [];

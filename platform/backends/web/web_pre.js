@@ -1,6 +1,6 @@
 // Runs before the program: the record's folder as the current directory, the cues made there from their recipes,
 // its gravola.ini kept in IndexedDB by the page's own store, and for the tests (?test) a fixed seed, the clock of
-// the C library standing at that second.
+// the C library standing at that second; after the program's start, the page told when it could not start.
 (function() {
   var parameters = new URLSearchParams(window.location.search);
   if (parameters.has('test')) {
@@ -18,12 +18,29 @@
   var kObjectStore = 'FILE_DATA';
   var kKey = kRecordPath;
   var kChannel = 'gravola-record';
+  var kOpenAttempts = 6;
+  var kOpenRetryMilliseconds = 10;  // the first wait before an opening is tried again, doubled at each: 310 ms in all
   var kNameCapacity = 256;  // more than the reader keeps of a name
+  // The most bytes a stored record may have. The program writes at most 63 ("<score> <name>\t": eleven characters of
+  // a score, a space, 50 of a name and a tab), but Load record stores a file the player picks as it is, and the
+  // desktop reader takes the score and name from the start of a file of any length, so the bound leaves room for
+  // any such gravola.ini a player has and still stops an entry that would take the page seconds or gigabytes to
+  // copy. Load record refuses a larger file, so that whatever the page stores reads back.
+  var kRecordCapacity = 16 << 20;
 
   function sameBytes(a, b) {
     if (!a || !b || a.length !== b.length) return false;
     for (var index = 0; index < a.length; ++index) if (a[index] !== b[index]) return false;
     return true;
+  }
+
+  // The record's bytes of a stored entry, copied, or null where the entry holds no byte array of a record's
+  // length: a number, an array-like object or a huge array in its place is no record and is replaced at the next
+  // save, as an unreadable gravola.ini is by the program's writer. The store and IDBFS before it write Uint8Array.
+  function bytesOfEntry(entry) {
+    var contents = entry ? entry.contents : null;
+    if (!(contents instanceof Uint8Array) || contents.length > kRecordCapacity) return null;
+    return contents.slice();
   }
 
   function readLocal() {
@@ -68,6 +85,7 @@
     record.opening = [then];
     var finish = function(database, error) {
       if (!record.opening) return;
+      if (database) database.onclose = function() { storeAgainAfterClose(database); };
       record.database = database;
       record.failed = !database;
       if (error) unkept(error);
@@ -75,21 +93,29 @@
       record.opening = null;
       waiting.forEach(function(callback) { callback(database); });
     };
-    var request;
-    try {
-      request = indexedDB.open(kDatabase, kDatabaseVersion);
-    } catch (error) {
-      return finish(null, error);
-    }
-    request.onupgradeneeded = function() {
-      if (!request.result.objectStoreNames.contains(kObjectStore)) request.result.createObjectStore(kObjectStore);
+    var open = function(attempt) {
+      var request;
+      try {
+        request = indexedDB.open(kDatabase, kDatabaseVersion);
+      } catch (error) {
+        return finish(null, error);
+      }
+      request.onupgradeneeded = function() {
+        if (!request.result.objectStoreNames.contains(kObjectStore)) request.result.createObjectStore(kObjectStore);
+      };
+      request.onsuccess = function() { finish(request.result, null); };
+      request.onerror = function(event) {
+        event.preventDefault();
+        // The browser aborts an opening while it still clears the site's data, a moment after it closed the
+        // connection: that one is tried again a little later, a few times, before the page gives up on storing.
+        if (request.error && request.error.name === 'AbortError' && attempt + 1 < kOpenAttempts) {
+          return setTimeout(function() { open(attempt + 1); }, kOpenRetryMilliseconds << attempt);
+        }
+        finish(null, request.error);
+      };
+      request.onblocked = function() { finish(null, new DOMException('the database is held', 'InvalidStateError')); };
     };
-    request.onsuccess = function() { finish(request.result, null); };
-    request.onerror = function(event) {
-      event.preventDefault();
-      finish(null, request.error);
-    };
-    request.onblocked = function() { finish(null, new DOMException('the database is held', 'InvalidStateError')); };
+    open(0);
   }
 
   // Asks the browser to commit at once, after the last request, rather than when the page's task ends, so that
@@ -98,22 +124,47 @@
     if (transaction.commit) transaction.commit();
   }
 
+  // Lets a connection go that the browser closed or that failed a transaction: the next transaction opens the store
+  // again, as the connection of a page whose site data the player cleared stays closed for good.
+  function dropDatabase(database) {
+    if (record.database !== database) return;
+    record.database = null;
+    try { database.close(); } catch (error) {}
+  }
+
+  // [departure web-record-cleared] The browser closes the connection when the player clears the site's data while
+  // the page runs: the store is empty then, and the record of this visit is written again, so that it outlives the
+  // page as before. A gravola.ini removed under a desktop program stays removed until its next best score.
+  function storeAgainAfterClose(database) {
+    dropDatabase(database);
+    record.stored = null;
+    if (record.saving === 0) record.sent = null;  // a save on its way is tried again on a new connection
+    pushRecord(function() {});
+  }
+
   // One transaction on the record's store; work(store, transaction) issues its requests, ended(error) follows its end.
-  function transact(mode, work, ended) {
+  // A transaction that fails is tried once more on a new connection, since a closed one fails every transaction.
+  function transact(mode, work, ended, isRetry) {
     withDatabase(function(database) {
       if (!database) return ended(new DOMException('no IndexedDB', 'InvalidStateError'));
+      var failed = function(error) {
+        dropDatabase(database);
+        if (isRetry) return ended(error);
+        transact(mode, work, ended, true);
+      };
       var transaction;
       try {
         transaction = database.transaction([kObjectStore], mode);
         work(transaction.objectStore(kObjectStore), transaction);
       } catch (error) {
-        return ended(error);
+        return failed(error);
       }
       var settled = false;
       var settle = function(error) {
         if (settled) return;
         settled = true;
-        ended(error);
+        if (error) failed(error);
+        else ended(null);
       };
       transaction.oncomplete = function() { settle(null); };
       // A failed write (a full store, a transaction aborted) ends here, never left waiting.
@@ -161,6 +212,25 @@
     return !candidate.record || kept.score > candidate.score;
   }
 
+  // True when another tab's record may replace this tab's: by the file's rule, when its score is at least as high as
+  // that of this tab's record, or this tab has none the reader takes.
+  function atLeastAsHighAsLocal(bytes) {
+    var local = readLocal();
+    if (!local) return true;
+    var kept = record.readThroughProgram(local);
+    if (!kept.record) return true;
+    var offered = record.readThroughProgram(bytes);
+    return offered.record && offered.score >= kept.score;
+  }
+
+  // The program's reader runs once the C++ runtime has started; what needs it before waits until then.
+  var programReads = false;
+  var untilProgramReads = [];
+  function whenProgramReads(work) {
+    if (programReads) return work();
+    untilProgramReads.push(work);
+  }
+
   // [departure web-close-warning] A close of the page while a write is on its way asks the player first, as the
   // browser may otherwise end the write with the page; a desktop program's save has no such window to close.
   function holdPage(event) {
@@ -202,9 +272,9 @@
     askPersist();
     var kept = null;
     transact('readwrite', function(store, transaction) {
+      kept = null;
       store.get(kKey).onsuccess = function(event) {
-        var entry = event.target.result;
-        var stored = entry && entry.contents ? new Uint8Array(entry.contents) : null;
+        var stored = bytesOfEntry(event.target.result);
         if (stored && storedIsBetter(stored, bytes)) {
           kept = stored;
           return;
@@ -253,13 +323,13 @@
     var stored = null;
     transact('readonly', function(store) {
       store.get(kKey).onsuccess = function(event) {
-        var entry = event.target.result;
-        if (entry && entry.contents) stored = new Uint8Array(entry.contents);
+        stored = bytesOfEntry(event.target.result);
       };
     }, function(error) { then(error ? readLocal() : stored); });
   };
 
   record.readLocal = readLocal;
+  record.capacity = kRecordCapacity;
   record.writeLocal = function(bytes) { FS.writeFile(kRecordPath, bytes); };
 
   // The stored record is asked for as the page starts, while the wasm compiles, read alone so that nothing is
@@ -272,8 +342,7 @@
     var leftovers = [];
     transact('readonly', function(store) {
       store.get(kKey).onsuccess = function(event) {
-        var entry = event.target.result;
-        if (entry && entry.contents) stored = new Uint8Array(entry.contents);
+        stored = bytesOfEntry(event.target.result);
       };
       store.getAllKeys().onsuccess = function(event) {
         leftovers = event.target.result.filter(function(key) { return key !== kKey; });
@@ -320,11 +389,16 @@
     };
     if (typeof BroadcastChannel === 'function') {
       record.channel = new BroadcastChannel(kChannel);
-      // Another tab stored a record: this tab's program reads it at its next look at the file.
+      // Another tab stored a record: this tab's program reads it at its next look at the file, unless this tab's
+      // own is higher, as a broadcast that crossed this tab's better save on its way is.
       record.channel.onmessage = function(event) {
-        var bytes = new Uint8Array(event.data);
-        record.stored = record.sent = bytes;
-        FS.writeFile(kRecordPath, bytes);
+        var bytes = event.data instanceof Uint8Array && event.data.length <= kRecordCapacity ? event.data : null;
+        if (!bytes) return;
+        whenProgramReads(function() {
+          if (!atLeastAsHighAsLocal(bytes)) return;
+          record.stored = record.sent = bytes;
+          FS.writeFile(kRecordPath, bytes);
+        });
       };
     }
     if (atStart.arrived) {
@@ -335,7 +409,17 @@
     }
     // Once the packed recipes are there and the C++ runtime has started: the start cue before WinMain plays it, the
     // others once its first picture is up.
-    addOnPreMain(function() { _gravola_web_make_start_cue(); });
+    addOnPreMain(function() {
+      programReads = true;
+      untilProgramReads.splice(0).forEach(function(work) { work(); });
+      _gravola_web_make_start_cue();
+    });
     GravolaWebEvents.atFirstWait(function() { _gravola_web_make_other_cues(); });
+  });
+  // The program stops before its first wait only when it cannot start: in the page, when it cannot read the faces
+  // packed in gravola.data (the file damaged, cut short or of another build). The page then says so in its sentence.
+  Module.postRun = Module.postRun || [];
+  Module.postRun.push(function() {
+    if (!GravolaWebEvents.waited && !GravolaWebEvents.ended && Module.stoppedAtStart) Module.stoppedAtStart();
   });
 })();
