@@ -10,6 +10,7 @@ play=(
     cmake make g++ pkg-config
     binutils-mingw-w64-i686                       # windres, which compiles the resource script for both programs
     libsdl2-dev libx11-dev libfreetype-dev fonts-wine
+    libxi-dev                                     # leaving SDL's pointer to the core X events, which a flood's bound holds
     libwayland-dev                                # asking a Wayland compositor what it offers before SDL does
     libdecor-0-plugin-1-cairo                     # the frame of SDL's window on Wayland (libdecor only recommends it)
 )

@@ -777,6 +777,30 @@ TEST_F(SdlBackendOnXvfb, AFloodOfClicksIsCutShortWithoutLeavingAButtonDownOrHold
     ASSERT_TRUE(WaitFor([](const BackendEvent& each) { return each.kind == BACKEND_MOUSE_UP; }, &event));
 }
 
+// Moves waiting one after the other become the latest, as a desktop folds a mouse's moves: far fewer are reported
+// than were made, and the last one reported is where the pointer stopped.
+TEST_F(SdlBackendOnXvfb, AFloodOfMotionIsFoldedIntoWhereThePointerStopped) {
+    const int screen = DefaultScreen(display);
+    const X11HeldBackTally before = X11HeldBackInputTally();
+    constexpr int kMoves = 20000;
+    for (int move = 0; move < kMoves; ++move)
+        XTestFakeMotionEvent(display, screen, (kMainX + 1 + move % 2) * kScale, (kMainY + 30) * kScale, 0);
+    XTestFakeMotionEvent(display, screen, (kMainX + 20) * kScale, (kMainY + 40) * kScale, 0);
+    XSync(display, False);
+
+    int moves = 0;
+    std::string last;
+    BackendEvent event;
+    while (BackendWaitEvent(BackendNow() + 300'000, &event)) {
+        if (event.kind != BACKEND_MOUSE_MOVE) continue;
+        ++moves;
+        last = Describe(event);
+    }
+    EXPECT_LT(moves, kMoves / 10) << "the flood's moves were not folded";
+    EXPECT_GT(X11HeldBackInputTally().folded - before.folded, static_cast<std::size_t>(kMoves / 2));
+    EXPECT_EQ(last, "mouse move surface 0 at 20,40");
+}
+
 // The keyboard sent back and forth between the window and another program's faster than any desktop sends it: a
 // few of the changes are reported, the window hears that it lost the keyboard and that it has it back in the end,
 // and a key typed afterwards comes.

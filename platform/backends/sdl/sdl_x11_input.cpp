@@ -8,9 +8,11 @@
 #include <cstddef>
 #include <cstring>
 #include <deque>
+#include <initializer_list>
 
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h>
+#include <X11/extensions/XInput2.h>
 
 namespace {
 
@@ -152,13 +154,41 @@ Bool ConvertOrHoldBack(Display* display, XEvent* event, xEvent* wire) {
     return False;
 }
 
+// Takes the kinds back from what the display asked XInput2 to send of the window, for every device.
+void UnselectXInput2(Display* display, Window window, std::initializer_list<int> kinds) {
+    int count = 0;
+    XIEventMask* masks = XIGetSelectedEvents(display, window, &count);
+    if (masks == nullptr) return;
+    for (int index = 0; index < count; ++index) {
+        for (int kind : kinds)
+            if (kind < masks[index].mask_len * 8)
+                masks[index].mask[kind / 8] &= static_cast<unsigned char>(~(1u << (kind % 8)));
+    }
+    XISelectEvents(display, window, masks, count);
+    XFree(masks);
+}
+
+// SDL 2.26 asks XInput2 for every motion and button as raw events of the root window, for a relative mouse mode and
+// a global mouse state the layer never uses, and for each window's motion as XInput2 events, which the server then
+// sends in place of the core ones. Xlib queues such events as it reads them, before anyone can hold them back, so a
+// flood's clicks would come twice more and its motion twice, unbounded. Without them the core events carry it all.
+void LeaveXInput2PointerToCoreEvents(Display* display, Window window) {
+    int opcode = 0, firstEvent = 0, firstError = 0;
+    if (!XQueryExtension(display, "XInputExtension", &opcode, &firstEvent, &firstError)) return;
+    UnselectXInput2(display, window, {XI_Motion});
+    if (held.display == nullptr)
+        UnselectXInput2(display, DefaultRootWindow(display), {XI_RawMotion, XI_RawButtonPress, XI_RawButtonRelease});
+}
+
 }  // namespace
 
 void X11BoundInputQueue(SDL_Window* window) {
-    if (held.display != nullptr || window == nullptr) return;
+    if (window == nullptr) return;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    LeaveXInput2PointerToCoreEvents(info.info.x11.display, info.info.x11.window);
+    if (held.display != nullptr) return;
     held.display = info.info.x11.display;
     for (int kind : kHeldBackKinds) held.xlibConverters[kind] = XESetWireToEvent(held.display, kind, ConvertOrHoldBack);
 }

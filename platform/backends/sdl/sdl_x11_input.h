@@ -7,8 +7,9 @@
 
 // From now on, keyboard, mouse and focus events beyond a short batch in Xlib's queue wait in a queue of the
 // backend's own, a bounded one that drops presses (and their releases) and motion when full, and folds a motion into
-// the one before it and a round trip of the keyboard into where it began; installed once, for the window's display.
-// Does nothing off X11.
+// the one before it and a round trip of the keyboard into where it began; installed once, for the window's display,
+// and the window's pointer left to the core events, which that queue holds. Called for each window made; does
+// nothing off X11.
 void X11BoundInputQueue(SDL_Window* window);
 // True while events wait in that queue for SDL to take them.
 bool X11InputHeldBack();
