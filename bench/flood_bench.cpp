@@ -1,11 +1,13 @@
-// Floods the native gravola on a private Xvfb with XTest key presses and measures how soon it answers a player after.
+// Floods the native gravola on a private Xvfb with XTest input and measures how soon it answers a player after.
 //
-//   gravola_flood --native PROGRAM [--sounds DIR] [--keys N[,N...]] [--key KEYSYM]   (defaults: 30000,100000 Left)
+//   gravola_flood --native PROGRAM [--sounds DIR] [--keys N[,N...]] [--key KEYSYM] [--clicks N[,N...]]
+//                 [--focus N[,N...]]   (defaults: 30000,100000 keys of Left, no clicks, no focus changes)
 //
-// For each count the program starts afresh, shows its window, takes N presses and releases of the key as fast as the
-// X server hands them out, and is then asked for a new game (Alt+G, N) until a piece shows in the well: the time from
-// the flood's last key to that piece is its answer. Memory is the process's peak resident size (VmHWM) before the
-// flood and after the answer.
+// For each count the program starts afresh, shows its window and takes the flood as fast as the X server hands it
+// out: N presses and releases of the key, N clicks of the left button on the well, or N changes of the keyboard's
+// window between the game's and another program's, ending on the game's. It is then asked for a new game (Alt+G, N)
+// until a piece shows in the well: the time from the flood's end to that piece is its answer. Memory is the
+// process's peak resident size (VmHWM) before the flood and after the answer.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <unistd.h>
@@ -28,15 +30,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+enum class FloodKind { keys, clicks, focus };
+
+struct Flood {
+    FloodKind kind;
+    int count;
+};
+
 struct Options {
     std::string native;
     std::string key = "Left";
-    std::vector<int> counts = {30000, 100000};
+    std::vector<Flood> floods;
 };
 
 struct Figures {
-    int keys = 0;
-    double floodSeconds = 0;    // sending the keys, until the X server had taken them all
+    double floodSeconds = 0;    // sending the flood, until the X server had taken it all
     double answerSeconds = -1;  // from then until the new game's piece showed; -1 when it never did
     long hwmBeforeKilobytes = 0;
     long hwmAfterKilobytes = 0;
@@ -52,16 +60,30 @@ long PeakResidentKilobytes(pid_t pid) {
     return 0;
 }
 
-// Presses and releases the key count times on a connection of its own, then waits until the server has done them.
-double Flood(const std::string& keysym, int count) {
+// Sends the flood on a connection of its own, then waits until the server has done it all: presses and releases of
+// the key, clicks at the point, or the keyboard moved between the two windows, the game's last.
+double SendFlood(const Flood& flood, const std::string& keysym, Point clickAt, unsigned long game,
+                 unsigned long other) {
     Display* flooder = XOpenDisplay(nullptr);
     if (!flooder) return -1;
     const KeyCode code = XKeysymToKeycode(flooder, XStringToKeysym(keysym.c_str()));
+    if (flood.kind == FloodKind::clicks) {
+        XTestFakeMotionEvent(flooder, -1, clickAt.x, clickAt.y, CurrentTime);
+        XSync(flooder, False);
+    }
     const Clock::time_point start = Clock::now();
-    for (int key = 0; key < count; ++key) {
-        XTestFakeKeyEvent(flooder, code, True, CurrentTime);
-        XTestFakeKeyEvent(flooder, code, False, CurrentTime);
-        if (key % 1000 == 999) XFlush(flooder);
+    for (int each = 0; each < flood.count; ++each) {
+        if (flood.kind == FloodKind::keys) {
+            XTestFakeKeyEvent(flooder, code, True, CurrentTime);
+            XTestFakeKeyEvent(flooder, code, False, CurrentTime);
+        } else if (flood.kind == FloodKind::clicks) {
+            XTestFakeButtonEvent(flooder, 1, True, CurrentTime);
+            XTestFakeButtonEvent(flooder, 1, False, CurrentTime);
+        } else {
+            const bool toGame = (flood.count - 1 - each) % 2 == 0;
+            XSetInputFocus(flooder, toGame ? game : other, RevertToPointerRoot, CurrentTime);
+        }
+        if (each % 1000 == 999) XFlush(flooder);
     }
     XSync(flooder, False);
     const double seconds = SecondsSince(start);
@@ -69,9 +91,12 @@ double Flood(const std::string& keysym, int count) {
     return seconds;
 }
 
-Figures MeasureFlood(const Options& options, int count) {
+const char* FloodName(FloodKind kind) {
+    return kind == FloodKind::keys ? "keys" : kind == FloodKind::clicks ? "clicks" : "focus changes";
+}
+
+Figures MeasureFlood(const Options& options, const Flood& flood) {
     Figures figures;
-    figures.keys = count;
     Program program = StartNativeProgram(options.native, "");
     std::optional<Point> origin;
     WaitUntil([&] { return (origin = FindWellOrigin(TakeScreenshot())).has_value(); }, 30);
@@ -81,10 +106,18 @@ Figures MeasureFlood(const Options& options, int count) {
         StopProgram(program);
         return figures;
     }
+    const unsigned long other = flood.kind == FloodKind::focus ? MapOtherProgramsWindow() : 0;
+    if (flood.kind == FloodKind::focus && other == 0) {
+        figures.failure = "no other program's window appeared";
+        StopProgram(program);
+        return figures;
+    }
     FocusWindow(*window);
     Settle(1);
     figures.hwmBeforeKilobytes = PeakResidentKilobytes(program.pid);
-    figures.floodSeconds = Flood(options.key, count);
+    // The clicks land in the middle of the well, where they do nothing.
+    const Point wellMiddle = {origin->x + 75, origin->y + 150};
+    figures.floodSeconds = SendFlood(flood, options.key, wellMiddle, *window, other);
     const Clock::time_point floodEnd = Clock::now();
     // A request lost to a full queue is asked again, as a player would, after the menu is closed: the time is known
     // to a tenth of a second.
@@ -105,6 +138,7 @@ Figures MeasureFlood(const Options& options, int count) {
     if (figures.answerSeconds < 0) figures.failure = HasExited(program) ? "the program ended" : "no answer in 900 s";
     figures.hwmAfterKilobytes = PeakResidentKilobytes(program.pid);
     StopProgram(program);
+    if (other != 0) DestroyOtherProgramsWindow(other);
     return figures;
 }
 
@@ -119,16 +153,19 @@ bool ParseOptions(int argc, char** argv, Options* options) {
             setenv("GRAVOLA_SOUNDS", value.c_str(), 1);
         } else if (name == "--key") {
             options->key = value;
-        } else if (name == "--keys") {
-            options->counts.clear();
+        } else if (name == "--keys" || name == "--clicks" || name == "--focus") {
+            const FloodKind kind = name == "--keys"     ? FloodKind::keys
+                                   : name == "--clicks" ? FloodKind::clicks
+                                                        : FloodKind::focus;
             std::stringstream list(value);
             for (std::string count; std::getline(list, count, ',');)
-                if (std::atoi(count.c_str()) > 0) options->counts.push_back(std::atoi(count.c_str()));
+                if (std::atoi(count.c_str()) > 0) options->floods.push_back({kind, std::atoi(count.c_str())});
         } else {
             return false;
         }
     }
-    return !options->native.empty() && !options->counts.empty();
+    if (options->floods.empty()) options->floods = {{FloodKind::keys, 30000}, {FloodKind::keys, 100000}};
+    return !options->native.empty();
 }
 
 }  // namespace
@@ -136,23 +173,27 @@ bool ParseOptions(int argc, char** argv, Options* options) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: %s --native PROGRAM [--sounds DIR] [--keys N[,N...]] [--key KEYSYM]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s --native PROGRAM [--sounds DIR] [--keys N[,N...]] [--key KEYSYM] [--clicks N[,N...]] "
+                     "[--focus N[,N...]]\n",
+                     argv[0]);
         return 2;
     }
     if (const std::string why = StartPrivateXvfb(800, 600); !why.empty() || !ConnectToDisplay()) {
         std::fprintf(stderr, "gravola_flood: no X server: %s\n", why.empty() ? "cannot connect" : why.c_str());
         return 2;
     }
-    std::printf("| %-8s | %-12s | %-16s | %-16s | %-16s | %-10s |\n", "keys", "flood, s", "answer after, s",
+    std::printf("| %-21s | %-12s | %-16s | %-16s | %-16s | %-10s |\n", "flood", "flood, s", "answer after, s",
                 "peak before, MB", "peak after, MB", "growth, MB");
-    std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(10, '-').c_str(), std::string(14, '-').c_str(),
+    std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(23, '-').c_str(), std::string(14, '-').c_str(),
                 std::string(18, '-').c_str(), std::string(18, '-').c_str(), std::string(18, '-').c_str(),
                 std::string(12, '-').c_str());
     bool allAnswered = true;
-    for (int count : options.counts) {
-        const Figures figures = MeasureFlood(options, count);
-        std::printf("| %8d | %12.2f | %16.2f | %16.1f | %16.1f | %10.1f |%s%s\n", figures.keys, figures.floodSeconds,
-                    figures.answerSeconds, Megabytes(figures.hwmBeforeKilobytes), Megabytes(figures.hwmAfterKilobytes),
+    for (const Flood& flood : options.floods) {
+        const Figures figures = MeasureFlood(options, flood);
+        std::printf("| %7d %-13s | %12.2f | %16.2f | %16.1f | %16.1f | %10.1f |%s%s\n", flood.count,
+                    FloodName(flood.kind), figures.floodSeconds, figures.answerSeconds,
+                    Megabytes(figures.hwmBeforeKilobytes), Megabytes(figures.hwmAfterKilobytes),
                     Megabytes(figures.hwmAfterKilobytes - figures.hwmBeforeKilobytes),
                     figures.failure.empty() ? "" : " failed: ", figures.failure.c_str());
         std::fflush(stdout);

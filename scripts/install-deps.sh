@@ -11,6 +11,7 @@ play=(
     binutils-mingw-w64-i686                       # windres, which compiles the resource script for both programs
     libsdl2-dev libx11-dev libfreetype-dev fonts-wine
     zlib1g-dev                                    # deflating the icon pictures (mkpng)
+    libxi-dev                                     # leaving SDL's pointer to the core X events, which a flood's bound holds
     libwayland-dev                                # asking a Wayland compositor what it offers before SDL does
     libdecor-0-plugin-1-cairo                     # the frame of SDL's window on Wayland (libdecor only recommends it)
 )

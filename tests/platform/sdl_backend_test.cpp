@@ -24,6 +24,7 @@
 #include "sdl/sdl_scale.h"
 #include "sdl/sdl_sound.h"
 #include "sdl/sdl_test_input.h"
+#include "sdl/sdl_x11_input.h"
 #include "shared/codepage_1252.h"
 
 // Xlib's macros (None, Bool, Status) would clash with the headers above.
@@ -725,6 +726,110 @@ TEST_F(SdlBackendOnXvfb, AFloodOfKeysIsCutShortWithoutLeavingAKeyDownOrHoldingUp
     EXPECT_LT(presses, kPresses) << "every press of the flood was kept";
     EXPECT_EQ(orphanReleases, 0) << "releases reported without their press";
     EXPECT_FALSE(down) << "the flood's key was left down";
+
+    Press(XK_z);
+    XSync(display, False);
+    ASSERT_TRUE(WaitFor([](const BackendEvent& each) { return each.kind == BACKEND_KEY_DOWN; }, &event));
+    EXPECT_EQ(event.virtualKey, static_cast<unsigned>('Z'));
+    ASSERT_TRUE(WaitFor([](const BackendEvent& each) { return each.kind == BACKEND_KEY_UP; }, &event));
+}
+
+// Clicks sent faster than any player clicks, all waiting before the backend reads one: each click is reported whole
+// or dropped whole, the button ends up, and a click afterwards still comes.
+TEST_F(SdlBackendOnXvfb, AFloodOfClicksIsCutShortWithoutLeavingAButtonDownOrHoldingUpTheNextClick) {
+    const int screen = DefaultScreen(display);
+    XTestFakeMotionEvent(display, screen, (kMainX + 5) * kScale, (kMainY + 5) * kScale, 0);
+    XSync(display, False);
+    BackendEvent event;
+    while (BackendWaitEvent(BackendNow() + 100'000, &event)) {}
+    const X11HeldBackTally before = X11HeldBackInputTally();
+    constexpr int kClicks = 30000;
+    for (int click = 0; click < kClicks; ++click) {
+        XTestFakeButtonEvent(display, 1, True, 0);
+        XTestFakeButtonEvent(display, 1, False, 0);
+    }
+    XSync(display, False);
+
+    int presses = 0, orphanReleases = 0;
+    bool down = false;
+    while (BackendWaitEvent(BackendNow() + 300'000, &event)) {
+        if (event.kind == BACKEND_MOUSE_DOWN && event.button == 1) {
+            ++presses;
+            down = true;
+        } else if (event.kind == BACKEND_MOUSE_UP && event.button == 1) {
+            orphanReleases += down ? 0 : 1;
+            down = false;
+        }
+    }
+    const std::size_t dropped = X11HeldBackInputTally().dropped - before.dropped;
+    EXPECT_GT(presses, 0);
+    EXPECT_LT(presses, kClicks) << "every click of the flood was kept";
+    EXPECT_EQ(dropped, 2 * static_cast<std::size_t>(kClicks - presses)) << "clicks neither reported nor dropped whole";
+    EXPECT_EQ(orphanReleases, 0) << "releases reported without their press";
+    EXPECT_FALSE(down) << "the flood's button was left down";
+
+    XTestFakeMotionEvent(display, screen, (kMainX + 9) * kScale, (kMainY + 13) * kScale, 0);
+    XTestFakeButtonEvent(display, 3, True, 0);
+    XTestFakeButtonEvent(display, 3, False, 0);
+    XSync(display, False);
+    ASSERT_TRUE(WaitFor([](const BackendEvent& each) { return each.kind == BACKEND_MOUSE_DOWN; }, &event));
+    EXPECT_EQ(Describe(event), "mouse down surface 0 at 9,13 button 2");
+    ASSERT_TRUE(WaitFor([](const BackendEvent& each) { return each.kind == BACKEND_MOUSE_UP; }, &event));
+}
+
+// Moves waiting one after the other become the latest, as a desktop folds a mouse's moves: far fewer are reported
+// than were made, and the last one reported is where the pointer stopped.
+TEST_F(SdlBackendOnXvfb, AFloodOfMotionIsFoldedIntoWhereThePointerStopped) {
+    const int screen = DefaultScreen(display);
+    const X11HeldBackTally before = X11HeldBackInputTally();
+    constexpr int kMoves = 20000;
+    for (int move = 0; move < kMoves; ++move)
+        XTestFakeMotionEvent(display, screen, (kMainX + 1 + move % 2) * kScale, (kMainY + 30) * kScale, 0);
+    XTestFakeMotionEvent(display, screen, (kMainX + 20) * kScale, (kMainY + 40) * kScale, 0);
+    XSync(display, False);
+
+    int moves = 0;
+    std::string last;
+    BackendEvent event;
+    while (BackendWaitEvent(BackendNow() + 300'000, &event)) {
+        if (event.kind != BACKEND_MOUSE_MOVE) continue;
+        ++moves;
+        last = Describe(event);
+    }
+    EXPECT_LT(moves, kMoves / 10) << "the flood's moves were not folded";
+    EXPECT_GT(X11HeldBackInputTally().folded - before.folded, static_cast<std::size_t>(kMoves / 2));
+    EXPECT_EQ(last, "mouse move surface 0 at 20,40");
+}
+
+// The keyboard sent back and forth between the window and another program's faster than any desktop sends it: a
+// few of the changes are reported, the window hears that it lost the keyboard and that it has it back in the end,
+// and a key typed afterwards comes.
+TEST_F(SdlBackendOnXvfb, AFloodOfFocusChangesEndsAsTheKeyboardWasLeftAndStillTellsOfTheLoss) {
+    const Window window = WindowTitled("Main");
+    ASSERT_NE(window, 0u);
+    const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 600, 0, 50, 50, 0, 0, 0);
+    XMapWindow(display, other);
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    BackendEvent event;
+    while (BackendWaitEvent(BackendNow() + 200'000, &event)) {}
+    const X11HeldBackTally before = X11HeldBackInputTally();
+    constexpr int kChanges = 10000;  // the last one back to the window
+    for (int change = 0; change < kChanges; ++change)
+        XSetInputFocus(display, change % 2 == 0 ? other : window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+
+    std::vector<std::string> changes;
+    while (BackendWaitEvent(BackendNow() + 300'000, &event)) {
+        if (event.kind == BACKEND_FOCUS_GAINED || event.kind == BACKEND_FOCUS_LOST) changes.push_back(Describe(event));
+    }
+    XDestroyWindow(display, other);
+    XSync(display, False);
+    EXPECT_LT(changes.size(), static_cast<std::size_t>(kChanges / 10)) << "the flood's changes were not folded";
+    EXPECT_GT(X11HeldBackInputTally().folded - before.folded, static_cast<std::size_t>(kChanges / 2));
+    ASSERT_GE(changes.size(), 2u);
+    EXPECT_EQ(changes[changes.size() - 2], "focus lost surface 0") << "a loss that lets go of the keys";
+    EXPECT_EQ(changes.back(), "focus gained surface 0") << "the window has the keyboard in the end";
 
     Press(XK_z);
     XSync(display, False);
