@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "own_entry_win32.h"
+
 namespace {
 
 constexpr DWORD kPollMilliseconds = 10;
@@ -21,8 +23,9 @@ LockOutcome TakeRecordLock(const char* path, int waitMilliseconds, RecordLock& l
     HANDLE file = OpenLockFile(path, CREATE_NEW);
     if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) file = OpenLockFile(path, OPEN_EXISTING);
     if (file == INVALID_HANDLE_VALUE) return LockOutcome::Unavailable;
-    // Wine opens a FIFO as a pipe; only a disk file takes a lock.
-    if (GetFileType(file) != FILE_TYPE_DISK) {
+    // Wine opens a FIFO as a pipe; only a disk file takes a lock. A link's target is never locked, as natively: under
+    // Wine a link at the name opens its target, so only the handle's path tells it.
+    if (GetFileType(file) != FILE_TYPE_DISK || !IsEntryOfCurrentFolder(file, path)) {
         CloseHandle(file);
         return LockOutcome::Unavailable;
     }
