@@ -63,7 +63,7 @@ void RemoveLeftoverTemporaries(const char* fileName) {
     GetSystemTimeAsFileTime(&now);
     do {
         unsigned long processId = 0;
-        // Windows shows a link, to a file or a folder, as a reparse point; Wine shows a link to a folder so.
+        // Windows shows a link, to a file or a folder, as a reparse point; Wine only a link to a folder (0x410).
         if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
             !IsTemporaryNameBeside(fileName, found.cFileName, processId)) {
             continue;
