@@ -17,6 +17,8 @@
 #include <tlhelp32.h>
 #else
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -161,23 +163,24 @@ void WaitFor(pid_t child) {
     waitpid(child, &status, 0);
 }
 
-// Sixteen games end at one moment, each with a score of its own, in each of 300 rounds: under the lock each one
-// re-reads what the others saved, so the best of them is what stays.
-TEST_F(HighScoreFileTest, SixteenRacingWritersKeepTheBestScoreInEveryRound) {
-    constexpr int kWriters = 16;
-    constexpr int kRounds = 300;
+// Games end at one moment, each with a score of its own, in each of kRounds rounds; each writer first runs asWriter
+// (which may drop its privileges). Under the lock each one re-reads what the others saved, so the best of them is
+// what should stay: the rounds where it did not, each with what stayed.
+constexpr int kRounds = 300;
+
+std::vector<std::string> RoundsThatLostTheBest(int writerCount, void (*prepareRound)(), void (*asWriter)()) {
     std::vector<std::string> lost;
     for (int round = 0; round < kRounds; ++round) {
-        EmptyDirectory();
-        WriteBytes("gravola.ini", "5 first\t");
+        prepareRound();
         SetRecord(0, "");
         int start[2];
-        ASSERT_EQ(pipe(start), 0);
+        if (pipe(start) != 0) return {"no pipe"};
         std::vector<pid_t> writers;
-        for (int writer = 0; writer < kWriters; ++writer) {
+        for (int writer = 0; writer < writerCount; ++writer) {
             // Each round hands the best score to another writer.
-            const int score = 10 + (writer * 7 + round) % kWriters;
+            const int score = 10 + (writer * 7 + round) % writerCount;
             writers.push_back(Spawn([&] {
+                asWriter();
                 close(start[1]);
                 char ignored;
                 while (read(start[0], &ignored, 1) < 0) {}  // all go at once, when the parent closes its end
@@ -188,13 +191,83 @@ TEST_F(HighScoreFileTest, SixteenRacingWritersKeepTheBestScoreInEveryRound) {
         close(start[0]);
         close(start[1]);
         for (const pid_t writer : writers) WaitFor(writer);
-        const std::string expected =
-            std::to_string(10 + kWriters - 1) + " writer" + std::to_string(10 + kWriters - 1) + "\t";
+        const int best = 10 + writerCount - 1;
+        const std::string expected = std::to_string(best) + " writer" + std::to_string(best) + "\t";
         const std::string got = ReadBytes("gravola.ini");
         if (got != expected) lost.push_back("round " + std::to_string(round) + ": " + Printable(got));
     }
+    return lost;
+}
+
+void StartFromFirst() {
+    for (const fs::directory_entry& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    WriteBytes("gravola.ini", "5 first\t");
+}
+
+TEST_F(HighScoreFileTest, SixteenRacingWritersKeepTheBestScoreInEveryRound) {
+    const std::vector<std::string> lost = RoundsThatLostTheBest(16, StartFromFirst, [] {});
     EXPECT_TRUE(lost.empty()) << lost.size() << " of " << kRounds << " rounds lost the best score, e.g. "
                               << (lost.empty() ? "" : lost.front());
+}
+
+// The account the racing writers below play as: not root, for whom every file would be writable.
+struct Player {
+    uid_t uid;
+    gid_t gid;
+};
+Player otherPlayer = {0, 0};
+
+void BecomeOtherPlayer() {
+    if (setgroups(0, nullptr) != 0 || setgid(otherPlayer.gid) != 0 || setuid(otherPlayer.uid) != 0) _exit(1);
+}
+
+// A lock file made by another player (here root) whose umask kept others from writing it, in a folder the players
+// share: one who may only read it still takes the lock, so thirty-two games ending at once keep the best score.
+void StartWithAnotherPlayersLockFile() {
+    StartFromFirst();
+    WriteBytes(kLockName, "");
+    chmod(kLockName, 0644);
+}
+
+TEST_F(HighScoreFileTest, ALockFileAnotherPlayerMadeKeepsThirtyTwoRacingWritersInLine) {
+    if (geteuid() != 0) GTEST_SKIP() << "making a lock file of another user needs root";
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody) GTEST_SKIP() << "no user nobody to play as";
+    otherPlayer = {nobody->pw_uid, nobody->pw_gid};
+    ASSERT_EQ(chown(".", otherPlayer.uid, otherPlayer.gid), 0);
+    const std::vector<std::string> lost = RoundsThatLostTheBest(32, StartWithAnotherPlayersLockFile, BecomeOtherPlayer);
+    EXPECT_TRUE(lost.empty()) << lost.size() << " of " << kRounds << " rounds lost the best score, e.g. "
+                              << (lost.empty() ? "" : lost.front());
+    struct stat status = {};
+    ASSERT_EQ(stat(kLockName, &status), 0);
+    EXPECT_EQ(status.st_uid, 0u) << "the other player's lock file was replaced";
+}
+
+// The first save makes the lock file readable and writable by all who may write into the folder, whatever the umask
+// of its maker, so that every player of a shared folder takes the same lock.
+TEST_F(HighScoreFileTest, ANewLockFileIsWritableByAllWhoMayWriteTheFolder) {
+    struct Case {
+        mode_t folder;
+        mode_t mask;
+        mode_t expected;
+    } const cases[] = {
+        {0755, 022, 0644}, {0700, 077, 0600},  {0775, 022, 0664},
+        {0775, 077, 0660}, {01777, 022, 0666}, {0757, 027, 0646},
+    };
+    for (const Case& c : cases) {
+        EmptyDirectory();
+        ASSERT_EQ(chmod(".", c.folder), 0);
+        const mode_t previousMask = umask(c.mask);
+        SetRecord(0, "");
+        const bool saved = RecordScoreIfBest(10, "first");
+        umask(previousMask);
+        chmod(".", 0700);
+        struct stat status = {};
+        ASSERT_EQ(stat(kLockName, &status), 0);
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(status.st_mode & 07777, c.expected)
+            << "folder " << std::oct << c.folder << ", umask " << c.mask << ": got " << (status.st_mode & 07777);
+    }
 }
 
 // Games killed at any moment of their saves leave their temporary files behind; the next save removes them all and

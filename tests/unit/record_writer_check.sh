@@ -10,13 +10,18 @@
 #   fifo           a FIFO at gravola.ini: the probe reads no record and ends; natively the FIFO is replaced by the
 #                  new record, under Wine it stays (Wine neither deletes nor moves over a FIFO) and nothing is added
 #   lock-link      a link to nowhere at the lock file's name: the save goes on, and nothing is made where it points
+#   lock-link-held a link at the lock file's name to a lock file held in another folder: it is no lock, so the save
+#                  goes on without waiting, and neither the link nor the file it points to changes
+#   leftover-links links planted at crashed saves' names, to a file outside the folder and to one inside: each
+#                  link and its target stay as they were, while a crashed save's own leftover beside them goes
 #   shared-lock    (under Wine, with GRAVOLA_NATIVE_RECORD_PROBE naming the native probe) gravola.exe's writer and
 #                  the native one take the same lock: while either holds it the other's save gives up
 # Exits 77, with the reason, where this machine cannot make the fault real.
 set -u
 
 if [ "$#" -lt 2 ]; then
-    echo "usage: $0 full-disk|unreadable|forced-writes|fifo|lock-link|shared-lock PROBE..." >&2
+    echo "usage: $0 full-disk|unreadable|forced-writes|fifo|lock-link|lock-link-held|leftover-links|shared-lock" \
+        "PROBE..." >&2
     exit 2
 fi
 check=$1
@@ -190,6 +195,47 @@ lock-link)
     [ -L "$folder/gravola.ini.lock" ] || fail "the link at the lock file's name was replaced"
     [ ! -e "$work/made-through-the-link" ] || fail "a file was made where the link at the lock file's name points"
     expect_folder "$folder" "gravola.ini gravola.ini.lock" $'8 probe\t'
+    ;;
+lock-link-held)
+    other="$work/other"
+    folder="$work/play"
+    mkdir "$other" "$folder"
+    (cd "$other" && exec "$@" hold 30) >"$work/holder.out" 2>&1 &
+    holder_pid=$!
+    for _ in $(seq 300); do
+        grep -q "^record_probe: holding the lock" "$work/holder.out" && break
+        sleep 0.1
+    done
+    grep -q "^record_probe: holding the lock" "$work/holder.out" ||
+        fail "the holder did not take the lock in the other folder: $(head -3 "$work/holder.out")"
+    ln -s "$other/gravola.ini.lock" "$folder/gravola.ini.lock"
+    run_probe "$folder" "$@"
+    grep -q "^record_probe: saved" "$work/probe.out" ||
+        fail "the save waited on the lock of the file the link points to, and gave up"
+    [ -L "$folder/gravola.ini.lock" ] || fail "the link at the lock file's name was replaced"
+    [ -f "$other/gravola.ini.lock" ] && [ ! -s "$other/gravola.ini.lock" ] ||
+        fail "the lock file the link points to changed"
+    expect_folder "$folder" "gravola.ini gravola.ini.lock" $'8 probe\t'
+    ;;
+leftover-links)
+    folder="$work/play"
+    mkdir "$folder"
+    # 7ffffff0 is no process's id on either system; the names are the writer's own for gravola.ini.
+    printf 'the thesis\n' >"$work/thesis.txt"
+    printf 'the notes\n' >"$folder/notes.txt"
+    ln -s "$work/thesis.txt" "$folder/gravola.ini.7ffffff0-0.tmp"
+    ln -s notes.txt "$folder/gravola.ini.7ffffff0-1.tmp"
+    printf '1 half' >"$folder/gravola.ini.7ffffff0-2.tmp"
+    run_probe "$folder" "$@"
+    [ "$(cat "$work/thesis.txt" 2>&1)" = "the thesis" ] ||
+        fail "the file outside the folder that a planted link points to was removed or changed"
+    [ "$(cat "$folder/notes.txt" 2>&1)" = "the notes" ] ||
+        fail "the file inside the folder that a planted link points to was removed or changed"
+    [ -L "$folder/gravola.ini.7ffffff0-0.tmp" ] && [ -L "$folder/gravola.ini.7ffffff0-1.tmp" ] ||
+        fail "a planted link was removed: [$(ls -A "$folder" | tr '\n' ' ')]"
+    [ ! -e "$folder/gravola.ini.7ffffff0-2.tmp" ] || fail "the crashed save's own leftover stayed"
+    expect_folder "$folder" \
+        "gravola.ini gravola.ini.7ffffff0-0.tmp gravola.ini.7ffffff0-1.tmp gravola.ini.lock notes.txt" $'8 probe\t'
     ;;
 shared-lock)
     [ "$under_wine" -eq 1 ] || skip "the lock shared with gravola.exe is seen only under Wine"
