@@ -1,7 +1,9 @@
 // The desktop backend's sound: one SDL audio device, opened on a thread of its own when a sound is to play and
-// closed again once nothing has played for a while, and the sounds loaded for it, each converted for the device.
+// closed again on that thread once nothing has played for a while, and the sounds loaded for it, each converted for
+// the device.
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -16,8 +18,9 @@
 namespace {
 
 // UNTRIED and RESTING wait for the next sound to open the device (UNTRIED also for the first picture); MISSING found
-// none and tries again only at a sound that comes after kRetryAfterMissing.
-enum AudioState { AUDIO_UNTRIED, AUDIO_OPENING, AUDIO_OPEN, AUDIO_RESTING, AUDIO_MISSING };
+// none and tries again only at a sound that comes after kRetryAfterMissing. While the device is CLOSING, a sound
+// waits to open it again once the close is done.
+enum AudioState { AUDIO_UNTRIED, AUDIO_OPENING, AUDIO_OPEN, AUDIO_CLOSING, AUDIO_RESTING, AUDIO_MISSING };
 
 // An open device keeps SDL's audio thread waking some two hundred times a second, playing or not, so it is closed
 // once its queue has drained and no sound has come for this long; reopening it takes a few milliseconds.
@@ -38,17 +41,18 @@ struct LoadedSound {
     std::vector<std::uint8_t> forDevice;
 };
 
-// The audio device is opened on a thread of its own: a sound server may take tens of milliseconds to answer, and
-// the program plays its first cue before its first picture. The opener and the message loop share what lies
-// below, under the lock.
+// The audio device is opened and closed on a thread of its own, the worker: a sound server may take tens of
+// milliseconds to answer an open, the program plays its first cue before its first picture, and a close waits for
+// SDL's audio thread to finish the buffer it is playing (some 50 ms on PulseAudio). The worker and the message loop
+// share what lies below, under the lock; only the worker touches the device while it is OPENING or CLOSING.
 struct SdlAudio {
     std::mutex lock;
-    SDL_Thread* opener = nullptr;  // an SDL thread, which frees what SDL keeps for it when it ends
+    SDL_Thread* worker = nullptr;  // an SDL thread, which frees what SDL keeps for it when it ends
     AudioState state = AUDIO_UNTRIED;
     SDL_AudioDeviceID device = 0;
     SDL_AudioSpec spec{};
-    std::vector<LoadedSound> sounds;         // by id; a freed sound keeps its slot for the next one loaded
-    int pending = -1;                        // the sound asked for while the device is being opened, played once it is
+    std::vector<LoadedSound> sounds;  // by id; a freed sound keeps its slot for the next one loaded
+    int pending = -1;  // the sound asked for while the device is being opened or closed, played once it is open
     std::uint64_t restAt = kBackendForever;  // when an open device may be closed, on the backend's clock
     std::uint64_t missingSince = 0;          // when the last try found no device
     // The first opening waits for the program's first picture: its thread would slow what the picture waits for.
@@ -56,6 +60,11 @@ struct SdlAudio {
 };
 
 SdlAudio audio;
+std::atomic<void (*)(SdlAudioEvent)> audioWatcher{nullptr};
+
+void Tell(SdlAudioEvent event) {
+    if (void (*watcher)(SdlAudioEvent) = audioWatcher.load()) watcher(event);
+}
 
 // Runs work with stderr sent to /dev/null: ALSA prints a page of errors when it finds no sound card, and a
 // machine without sound is no error for this program.
@@ -135,9 +144,10 @@ bool QueueOnDevice(LoadedSound& sound, bool leadIn = false) {
     return true;
 }
 
-// Runs on the opener thread; the audio subsystem stays up while there is a device, and goes when there is none,
-// so that nothing of it (ALSA's hot-plug watch) wakes on a machine without sound.
-int OpenAudioDevice(void*) {
+// Opens the device and plays the pending sound on it; on the worker, with the lock not held. The audio subsystem
+// stays up while there is a device, and goes when there is none, so that nothing of it (ALSA's hot-plug watch)
+// wakes on a machine without sound.
+void OpenAudioDevice() {
     SDL_AudioDeviceID device = 0;
     SDL_AudioSpec spec{};
     bool started = SDL_WasInit(SDL_INIT_AUDIO) != 0;
@@ -151,45 +161,92 @@ int OpenAudioDevice(void*) {
         WithoutStderr([&] { device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &spec, SDL_AUDIO_ALLOW_ANY_CHANGE); });
         if (device == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
-    const std::lock_guard<std::mutex> held(audio.lock);
-    audio.state = device != 0 ? AUDIO_OPEN : AUDIO_MISSING;
-    audio.device = device;
-    audio.restAt = kBackendForever;
-    if (device != 0) {
-        audio.spec = spec;
-        if (LoadedSound* sound = FindSound(audio.pending)) QueueOnDevice(*sound, true);
-        SDL_PauseAudioDevice(device, 0);
-    } else {
-        audio.missingSince = BackendNow();
+    {
+        const std::lock_guard<std::mutex> held(audio.lock);
+        audio.state = device != 0 ? AUDIO_OPEN : AUDIO_MISSING;
+        audio.device = device;
+        audio.restAt = kBackendForever;
+        if (device != 0) {
+            audio.spec = spec;
+            if (LoadedSound* sound = FindSound(audio.pending)) QueueOnDevice(*sound, true);
+            SDL_PauseAudioDevice(device, 0);
+        } else {
+            audio.missingSince = BackendNow();
+        }
+        audio.pending = -1;
     }
-    audio.pending = -1;
+    Tell(device != 0 ? AUDIO_EVENT_OPENED : AUDIO_EVENT_MISSING);
+}
+
+// Closes the device, then opens it again at once if a sound came meanwhile; on the worker, with the lock not held.
+void CloseAudioDevice() {
+    SDL_AudioDeviceID device;
+    {
+        const std::lock_guard<std::mutex> held(audio.lock);
+        device = audio.device;
+    }
+    Tell(AUDIO_EVENT_CLOSING);
+    SDL_CloseAudioDevice(device);
+    Tell(AUDIO_EVENT_CLOSED);
+    {
+        const std::lock_guard<std::mutex> held(audio.lock);
+        audio.device = 0;
+        if (FindSound(audio.pending) == nullptr) {
+            audio.pending = -1;
+            audio.state = AUDIO_RESTING;
+            return;
+        }
+        audio.state = AUDIO_OPENING;
+    }
+    OpenAudioDevice();
+}
+
+// The worker's thread: it opens or closes the device, as the state it was started for says (set under the lock
+// that its starter holds until it is).
+int RunAudioWorker(void*) {
+    bool closing;
+    {
+        const std::lock_guard<std::mutex> held(audio.lock);
+        closing = audio.state == AUDIO_CLOSING;
+    }
+    if (closing)
+        CloseAudioDevice();
+    else
+        OpenAudioDevice();
     return 0;
 }
 
-// The opener may still be at work when the program ends; it must be done before what it uses is destroyed.
-void WaitForAudioOpener() {
-    if (audio.opener != nullptr) {
-        SDL_WaitThread(audio.opener, nullptr);
-        audio.opener = nullptr;
+// The worker may still be at work when the program ends; it must be done before what it uses is destroyed.
+void WaitForAudioWorker() {
+    if (audio.worker != nullptr) {
+        SDL_WaitThread(audio.worker, nullptr);
+        audio.worker = nullptr;
     }
 }
 
-// Starts opening the device for the sound; with the lock held and no opener at work.
-bool StartOpening(int id) {
+// Starts the worker on the device, to close or open it as the state will say; with the lock held and no worker at
+// work (a worker ends once it has left OPENING or CLOSING). False when no thread could be made.
+bool StartWorker() {
     static bool waitsAtExit = false;
-    if (audio.opener != nullptr) {
-        SDL_WaitThread(audio.opener, nullptr);  // the last one is done: the state says so
-        audio.opener = nullptr;
+    if (audio.worker != nullptr) {
+        SDL_WaitThread(audio.worker, nullptr);  // the last one is done: the state says so
+        audio.worker = nullptr;
     }
-    audio.opener = SDL_CreateThread(OpenAudioDevice, "gravola audio", nullptr);
-    if (audio.opener == nullptr) {
+    audio.worker = SDL_CreateThread(RunAudioWorker, "gravola audio", nullptr);
+    if (audio.worker == nullptr) return false;
+    if (!waitsAtExit) {
+        std::atexit(WaitForAudioWorker);
+        waitsAtExit = true;
+    }
+    return true;
+}
+
+// Starts opening the device for the sound; with the lock held and no worker at work.
+bool StartOpening(int id) {
+    if (!StartWorker()) {
         audio.state = AUDIO_MISSING;
         audio.missingSince = BackendNow();
         return false;
-    }
-    if (!waitsAtExit) {
-        std::atexit(WaitForAudioOpener);
-        waitsAtExit = true;
     }
     audio.state = AUDIO_OPENING;
     audio.pending = id;
@@ -234,6 +291,7 @@ bool BackendPlayLoadedSound(int id) {
     case AUDIO_RESTING:
         return StartOpening(id);
     case AUDIO_OPENING:
+    case AUDIO_CLOSING:
         // The newest sound is the one to play, as it would have cut off any before it.
         audio.pending = id;
         return true;
@@ -248,6 +306,7 @@ bool BackendStopSound() {
         SDL_ClearQueuedAudio(audio.device);
         return true;
     case AUDIO_OPENING:
+    case AUDIO_CLOSING:
         audio.pending = -1;
         return true;
     case AUDIO_UNTRIED:
@@ -287,8 +346,14 @@ void SdlAudioRestIfDue() {
         audio.restAt = BackendNow() + PlayingTime(queued) + kRestAfterMicroseconds / 10;
         return;
     }
-    SDL_CloseAudioDevice(audio.device);
+    // Closed on the worker, so that the message loop goes on at once: a close waits for SDL's audio thread.
+    audio.restAt = kBackendForever;
+    audio.pending = -1;
+    audio.state = AUDIO_CLOSING;
+    if (StartWorker()) return;
+    SDL_CloseAudioDevice(audio.device);  // no thread to be had: closed here, as the worker would
     audio.device = 0;
     audio.state = AUDIO_RESTING;
-    audio.restAt = kBackendForever;
 }
+
+void SdlAudioWatch(void (*watcher)(SdlAudioEvent)) { audioWatcher.store(watcher); }
