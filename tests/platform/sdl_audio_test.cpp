@@ -1,5 +1,5 @@
-// The SDL backend's audio device through a private PulseAudio server: its rest leaves the main thread free, and a
-// cue that comes while it closes is heard whole.
+// The SDL backend's audio device through a private PulseAudio server: its rest leaves the main thread free, a cue
+// that comes while it closes is heard whole, and sound comes back soon after the server restarts.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -141,7 +141,9 @@ struct SoundServer {
         server = -1;
     }
     std::string Recording() const { return folder + "/recording.raw"; }
-    // Records from once the server has the recorder's stream, so that nothing played after this goes unheard.
+    // Records from once the server has the recorder's stream and its sink plays at the recorder's pace, so that
+    // nothing played after this goes unheard or late: a null sink just started renders its first two seconds in
+    // one block, and a stream's first samples would reach it only once those are over.
     bool Record() {
         fs::remove(Recording());
         setenv("PULSE_SERVER", address.c_str(), 1);
@@ -154,7 +156,12 @@ struct SoundServer {
             char stream[256];
             const bool listed = list != nullptr && std::fgets(stream, sizeof stream, list) != nullptr;
             if (list != nullptr) pclose(list);
-            if (listed) return true;
+            if (listed) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::error_code error;
+        for (int tries = 0; tries < 250; ++tries) {
+            if (fs::file_size(Recording(), error) > 0) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
@@ -268,6 +275,31 @@ TEST_F(SdlAudioOnPulse, RestsWithoutWaitingForTheCloseAndPlaysWholeACueThatComes
     const std::vector<HeardSound> heard = sound.Heard();
     ASSERT_EQ(heard.size(), 2u) << "expected the note twice, heard:\n" << Described(heard);
     for (const HeardSound& note : heard) EXPECT_EQ(FaultOf(note), "") << Described(heard);
+}
+
+TEST_F(SdlAudioOnPulse, PlaysWholeACueASecondAfterTheSoundServerCameBack) {
+    ASSERT_TRUE(BackendPlayLoadedSound(noteSound));
+    for (const auto end = Clock::now() + std::chrono::seconds(5); SdlAudioRestDeadline() == kBackendForever;) {
+        ASSERT_LT(Clock::now(), end) << "the device did not open";
+        Loop(0.01);
+    }
+    Loop(0.3);
+
+    // The server goes away with the device open, and a cue comes while it is gone, which finds no device; then the
+    // server comes back at the same address. The program's loop runs on all the while.
+    sound.Stop();
+    const std::size_t missing = Count("missing");
+    ASSERT_TRUE(BackendPlayLoadedSound(noteSound) || Count("missing") > missing);
+    ASSERT_TRUE(LoopUntil("missing", missing + 1, 5)) << "the device was still taken for open without its server";
+    ASSERT_TRUE(sound.Start()) << "the sound server did not start again";
+    ASSERT_TRUE(sound.Record());
+    Loop(1);
+    ASSERT_TRUE(BackendPlayLoadedSound(noteSound));
+    Loop(0.8);
+    const std::vector<HeardSound> heard = sound.Heard();
+    ASSERT_EQ(heard.size(), 1u) << "expected the note played a second after the server came back, heard:\n"
+                                << Described(heard);
+    EXPECT_EQ(FaultOf(heard[0]), "") << Described(heard);
 }
 
 }  // namespace

@@ -25,8 +25,10 @@ enum AudioState { AUDIO_UNTRIED, AUDIO_OPENING, AUDIO_OPEN, AUDIO_CLOSING, AUDIO
 // An open device keeps SDL's audio thread waking some two hundred times a second, playing or not, so it is closed
 // once its queue has drained and no sound has come for this long; reopening it takes a few milliseconds.
 constexpr std::uint64_t kRestAfterMicroseconds = 1000000;
-// How long a machine without a device goes before a sound tries to open one again (headphones plugged in).
-constexpr std::uint64_t kRetryAfterMissing = 5000000;
+// How long a machine without a device goes before a sound tries to open one again (headphones plugged in, a sound
+// server back after a restart): short enough that a cue half a second after the server came back is heard. Each try
+// is made on the worker thread, at a sound, never while nothing plays.
+constexpr std::uint64_t kRetryAfterMissing = 500000;
 
 // A loaded sound keeps its samples, and what they became for the device it was last converted for: a device
 // opened again may play another format.
@@ -241,6 +243,22 @@ bool StartWorker() {
     return true;
 }
 
+// Starts closing the device, to open it again for the sound if it is not -1; with the lock held and the device open.
+void StartClosing(int id) {
+    audio.restAt = kBackendForever;
+    audio.pending = id;
+    audio.state = AUDIO_CLOSING;
+    if (StartWorker()) return;
+    SDL_CloseAudioDevice(audio.device);  // no thread to be had: closed here, as the worker would
+    audio.device = 0;
+    audio.state = AUDIO_RESTING;
+    audio.pending = -1;
+}
+
+// A device whose sound server went away (or restarted) plays nothing more, whatever is queued: SDL stops it for
+// good, and only a device opened anew plays; with the lock held and the device open.
+bool DeviceLost() { return SDL_GetAudioDeviceStatus(audio.device) == SDL_AUDIO_STOPPED; }
+
 // Starts opening the device for the sound; with the lock held and no worker at work.
 bool StartOpening(int id) {
     if (!StartWorker()) {
@@ -278,6 +296,10 @@ bool BackendPlayLoadedSound(int id) {
     if (sound == nullptr) return false;
     switch (audio.state) {
     case AUDIO_OPEN:
+        if (DeviceLost()) {
+            StartClosing(id);  // and open anew for this sound
+            return true;
+        }
         return QueueOnDevice(*sound);
     case AUDIO_MISSING:
         if (BackendNow() - audio.missingSince < kRetryAfterMissing) return false;
@@ -341,19 +363,13 @@ std::uint64_t SdlAudioRestDeadline() {
 void SdlAudioRestIfDue() {
     const std::lock_guard<std::mutex> held(audio.lock);
     if (audio.state != AUDIO_OPEN || BackendNow() < audio.restAt) return;
-    // A device that fell behind still has queued sound: it rests once that has played.
-    if (const Uint32 queued = SDL_GetQueuedAudioSize(audio.device); queued > 0) {
+    // A device that fell behind still has queued sound: it rests once that has played. A lost one never plays it.
+    if (const Uint32 queued = SDL_GetQueuedAudioSize(audio.device); queued > 0 && !DeviceLost()) {
         audio.restAt = BackendNow() + PlayingTime(queued) + kRestAfterMicroseconds / 10;
         return;
     }
     // Closed on the worker, so that the message loop goes on at once: a close waits for SDL's audio thread.
-    audio.restAt = kBackendForever;
-    audio.pending = -1;
-    audio.state = AUDIO_CLOSING;
-    if (StartWorker()) return;
-    SDL_CloseAudioDevice(audio.device);  // no thread to be had: closed here, as the worker would
-    audio.device = 0;
-    audio.state = AUDIO_RESTING;
+    StartClosing(-1);
 }
 
 void SdlAudioWatch(void (*watcher)(SdlAudioEvent)) { audioWatcher.store(watcher); }
