@@ -1,5 +1,6 @@
-// The SDL backend's audio device through a private PulseAudio server: its rest leaves the main thread free, a cue
-// that comes while it closes is heard whole, and sound comes back soon after the server restarts.
+// The SDL backend's audio device through a private PulseAudio server: a cue cut by the next ends without a click,
+// the device's rest leaves the main thread free, a cue that comes while it closes is heard whole, and sound comes
+// back soon after the server restarts.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -187,8 +188,9 @@ std::string Described(const std::vector<HeardSound>& heard) {
     std::string text;
     for (const HeardSound& sound : heard) {
         char line[200];
-        std::snprintf(line, sizeof line, "  %.3f s: %s, %.1f %% heard, correlation %.4f %s\n", sound.at,
-                      sound.cue.c_str(), 100 * sound.heardShare, sound.correlation, FaultOf(sound).c_str());
+        std::snprintf(line, sizeof line, "  %.3f s: %s, %.1f %% heard, correlation %.4f, end step %d %s\n", sound.at,
+                      sound.cue.c_str(), 100 * sound.heardShare, sound.correlation, sound.endJump,
+                      FaultOf(sound).c_str());
         text += line;
     }
     return text.empty() ? "  nothing\n" : text;
@@ -228,6 +230,27 @@ protected:
 std::string SdlAudioOnPulse::skipReason;
 SoundServer SdlAudioOnPulse::sound;
 int SdlAudioOnPulse::noteSound = -1;
+
+TEST_F(SdlAudioOnPulse, EndsACueCutByTheNextWithoutAClick) {
+    ASSERT_TRUE(sound.Record());
+    ASSERT_TRUE(BackendPlayLoadedSound(noteSound));
+    Loop(0.5);  // the device opened, and the note played out
+    // Each cut comes at another point of the note's wave, loud: stopped dead, most would step by thousands.
+    constexpr int kCuts = 5;
+    for (int cut = 0; cut < kCuts; ++cut) {
+        ASSERT_TRUE(BackendPlayLoadedSound(noteSound));
+        Loop(0.05 + 0.007 * cut);
+    }
+    ASSERT_TRUE(BackendPlayLoadedSound(noteSound));
+    Loop(0.6);
+    const std::vector<HeardSound> heard = sound.Heard();
+    ASSERT_EQ(heard.size(), kCuts + 2u) << "expected the note, then cut " << kCuts << " times, heard:\n"
+                                        << Described(heard);
+    for (std::size_t index = 0; index < heard.size(); ++index) {
+        EXPECT_EQ(heard[index].cutByNext, index >= 1 && index <= kCuts) << "sound " << index;
+        EXPECT_EQ(FaultOf(heard[index]), "") << "sound " << index << " of\n" << Described(heard);
+    }
+}
 
 TEST_F(SdlAudioOnPulse, RestsWithoutWaitingForTheCloseAndPlaysWholeACueThatComesWhileItCloses) {
     ASSERT_TRUE(sound.Record());

@@ -57,6 +57,11 @@ struct SdlAudio {
     int pending = -1;  // the sound asked for while the device is being opened or closed, played once it is open
     std::uint64_t restAt = kBackendForever;  // when an open device may be closed, on the backend's clock
     std::uint64_t missingSince = 0;          // when the last try found no device
+    // What the queue was given since it was last emptied: the bytes in front of the sound (the lead-in's silence,
+    // or the fading end of the sound it cut), then the sound's own, so that a cut knows what was playing.
+    std::vector<std::uint8_t> queuedBefore;
+    int queuedSound = -1;
+    std::size_t queuedBytes = 0;
     // The first opening waits for the program's first picture: its thread would slow what the picture waits for.
     bool mayOpen = false;
 };
@@ -130,18 +135,73 @@ std::uint64_t PlayingTime(std::size_t bytes) {
     return bytesPerSecond == 0 ? 0 : static_cast<std::uint64_t>(bytes) * 1000000 / bytesPerSecond;
 }
 
+// [departure cut-cue-ramp] A sound cut off by the next, or by a stop, fades out over 4 ms from where the device had
+// got to, where Windows stops it dead: a loud cue stopped dead steps at once from its level to silence, a click.
+// Over 4 ms (176 samples at 44.1 kHz) the fade steps less from sample to sample than the cues themselves do, and
+// it delays the next cue by less than a player can tell; below 2 ms the fade itself is heard as a tick.
+constexpr int kCutRampMilliseconds = 4;
+
+std::size_t FrameBytes() {
+    return static_cast<std::size_t>(audio.spec.channels) * (SDL_AUDIO_BITSIZE(audio.spec.format) / 8);
+}
+
+// The device's bytes faded out from full to silence over the cut's ramp (those past it stay silent), in whatever
+// format the device plays; with the lock held and the device open.
+std::vector<std::uint8_t> FadedOut(const std::uint8_t* bytes, std::size_t count) {
+    const std::size_t frameBytes = FrameBytes();
+    const std::size_t rampFrames = static_cast<std::size_t>(audio.spec.freq) * kCutRampMilliseconds / 1000;
+    std::vector<std::uint8_t> faded(count, audio.spec.silence);
+    for (std::size_t frame = 0; frame < count / frameBytes && frame < rampFrames; ++frame) {
+        const int volume = static_cast<int>(SDL_MIX_MAXVOLUME * (rampFrames - frame) / (rampFrames + 1));
+        SDL_MixAudioFormat(&faded[frame * frameBytes], bytes + frame * frameBytes, audio.spec.format,
+                           static_cast<Uint32>(frameBytes), volume);
+    }
+    return faded;
+}
+
+// Empties the queue, leaving in it only the fading end of what was playing (or the rest of the lead-in, if the
+// sound had not begun); with the lock held and the device open. What SDL has already taken from the queue plays on
+// to its end, and the queue's first byte left is the next the device plays, so the fade takes up exactly there.
+void CutWhatPlays() {
+    const std::size_t frameBytes = FrameBytes();
+    const std::size_t left = std::min<std::size_t>(SDL_GetQueuedAudioSize(audio.device), audio.queuedBytes);
+    SDL_ClearQueuedAudio(audio.device);
+    const std::size_t played = (audio.queuedBytes - left) / frameBytes * frameBytes;
+    std::vector<std::uint8_t> tail;
+    const std::size_t before = audio.queuedBefore.size();
+    if (played < before) {
+        tail.assign(audio.queuedBefore.begin() + static_cast<std::ptrdiff_t>(played), audio.queuedBefore.end());
+    } else if (const LoadedSound* sound = FindSound(audio.queuedSound);
+               sound != nullptr && played - before < sound->forDevice.size()) {
+        const std::size_t rampBytes =
+            static_cast<std::size_t>(audio.spec.freq) * kCutRampMilliseconds / 1000 * frameBytes;
+        tail = FadedOut(&sound->forDevice[played - before],
+                        std::min(rampBytes, sound->forDevice.size() - played + before));
+    }
+    if (!tail.empty()) SDL_QueueAudio(audio.device, tail.data(), static_cast<Uint32>(tail.size()));
+    audio.queuedBytes = tail.size();
+    audio.queuedBefore = std::move(tail);
+    audio.queuedSound = -1;
+}
+
 // Cuts off what plays and queues the sound, after the lead-in when the device has just opened; with the lock held
 // and the device open.
-bool QueueOnDevice(LoadedSound& sound, bool leadIn = false) {
+bool QueueOnDevice(int id, bool leadIn = false) {
+    LoadedSound& sound = *FindSound(id);
     ConvertForDevice(sound);
-    SDL_ClearQueuedAudio(audio.device);
     if (leadIn) {
-        const std::vector<std::uint8_t> silence(LeadInBytes(), audio.spec.silence);
-        SDL_QueueAudio(audio.device, silence.data(), static_cast<Uint32>(silence.size()));
+        SDL_ClearQueuedAudio(audio.device);
+        audio.queuedBefore.assign(LeadInBytes(), audio.spec.silence);
+        SDL_QueueAudio(audio.device, audio.queuedBefore.data(), static_cast<Uint32>(audio.queuedBefore.size()));
+        audio.queuedBytes = audio.queuedBefore.size();
+    } else {
+        CutWhatPlays();
     }
     if (!sound.forDevice.empty()) {
         SDL_QueueAudio(audio.device, sound.forDevice.data(), static_cast<Uint32>(sound.forDevice.size()));
     }
+    audio.queuedSound = id;
+    audio.queuedBytes += sound.forDevice.size();
     audio.restAt = BackendNow() + PlayingTime(SDL_GetQueuedAudioSize(audio.device)) + kRestAfterMicroseconds;
     return true;
 }
@@ -170,7 +230,10 @@ void OpenAudioDevice() {
         audio.restAt = kBackendForever;
         if (device != 0) {
             audio.spec = spec;
-            if (LoadedSound* sound = FindSound(audio.pending)) QueueOnDevice(*sound, true);
+            audio.queuedBefore.clear();  // a new device's queue holds nothing
+            audio.queuedBytes = 0;
+            audio.queuedSound = -1;
+            if (FindSound(audio.pending) != nullptr) QueueOnDevice(audio.pending, true);
             SDL_PauseAudioDevice(device, 0);
         } else {
             audio.missingSince = BackendNow();
@@ -300,7 +363,7 @@ bool BackendPlayLoadedSound(int id) {
             StartClosing(id);  // and open anew for this sound
             return true;
         }
-        return QueueOnDevice(*sound);
+        return QueueOnDevice(id);
     case AUDIO_MISSING:
         if (BackendNow() - audio.missingSince < kRetryAfterMissing) return false;
         return StartOpening(id);
@@ -325,7 +388,7 @@ bool BackendStopSound() {
     const std::lock_guard<std::mutex> held(audio.lock);
     switch (audio.state) {
     case AUDIO_OPEN:
-        SDL_ClearQueuedAudio(audio.device);
+        CutWhatPlays();
         return true;
     case AUDIO_OPENING:
     case AUDIO_CLOSING:
@@ -346,6 +409,7 @@ void BackendUnloadSound(int id) {
     const std::lock_guard<std::mutex> held(audio.lock);
     if (LoadedSound* sound = FindSound(id)) *sound = LoadedSound{};
     if (audio.pending == id) audio.pending = -1;
+    if (audio.queuedSound == id) audio.queuedSound = -1;  // its bytes in the queue play on, but cannot fade
 }
 
 void SdlAudioMayOpen() {
