@@ -4,8 +4,9 @@
 # device (a private PulseAudio null sink); the native program beside the floor, a minimal SDL2 program of the same
 # window size with the same 18.2 Hz tick, as ratios that read the same on any machine; then the cost of one paint
 # on the headless backend, and of the SDL present at each scale beside a memcpy of its bytes; then how soon the
-# native program answers after a flood of keys, of clicks and of focus changes, on a private Xvfb; then the page in
-# headless Chromium (bytes to transfer, first picture, CPU, a tick). No test: figures.
+# native program answers after a flood of keys, of clicks and of focus changes, on a private Xvfb; then how long the
+# message loop is held when the audio device rests, through the private null sink; then the page in headless
+# Chromium (bytes to transfer, first picture, CPU, a tick). No test: figures.
 #
 #   bash scripts/bench.sh [--starts N] [--seconds S]   (defaults: 5 starts, 30 s idle and 30 s playing)
 set -euo pipefail
@@ -61,6 +62,9 @@ build/bench/bench/present_bench --benchmark_repetitions=10 --benchmark_report_ag
 echo "== A flood of XTest keys, clicks and focus changes on the native program, on a private Xvfb"
 build/bench/bench/gravola_flood --native build/bench/gravola --sounds build/bench/assets --keys 30000,100000 \
     --clicks 30000,100000 --focus 10000
+
+echo "== The message loop at the audio device's rests: a cue, then the loop's call that lets the device rest timed"
+build/bench/bench/gravola_rest_bench --sound-server "$sound_server" --rests 20
 
 echo "== The page in headless Chromium $(chromium --version 2>/dev/null | awk '{ print $2 }')"
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error &&

@@ -114,6 +114,17 @@ HeardSound Measure(const Mono& recording, long first, long last, const Cue& cue,
     return result;
 }
 
+// Whether some cue follows the sound from first for at least length samples.
+bool CueFollows(const Mono& recording, long first, long last, const std::vector<Cue>& cues, long reach, long length) {
+    if (first > last) return false;
+    for (const Cue& cue : cues) {
+        Match match;
+        Measure(recording, first, last, cue, reach, &match);
+        if (match.length >= length) return true;
+    }
+    return false;
+}
+
 // The sound that started at first ends at end: what it was heard as, and how it ends.
 void EndSound(const Mono& recording, long first, long end, long cueLength, HeardSound* heard) {
     heard->heardShare = static_cast<double>(end - first) / static_cast<double>(cueLength);
@@ -205,6 +216,9 @@ std::vector<HeardSound> HearSounds(const Mono& recording, const std::vector<Cue>
         // The stretch may hold several cues, each cut by the next: heard one after another.
         const long window = static_cast<long>(kWindowSeconds * recording.rate);
         const long align = static_cast<long>(kAlignSeconds * recording.rate);
+        // Where the last sound was cut by the next: its steps are measured up to where the next one starts.
+        long cutFrom = -1;
+        std::size_t cutSound = 0;
         for (long from = first; from <= last;) {
             // A cue that cut into another starts somewhere in the window where the other stopped following its own.
             const long reach = from == first ? align : window + align;
@@ -217,17 +231,29 @@ std::vector<HeardSound> HearSounds(const Mono& recording, const std::vector<Cue>
                 if (match.length > bestMatch.length || bestMatch.length == 0)
                     best = heard, bestMatch = match, bestCue = &cue;
             }
+            if (cutFrom >= 0) {
+                // From the last window the cut sound was followed in to just past the next one's first sample: a
+                // step there larger than either cue's own is the cut's.
+                HeardSound& cut = found[cutSound];
+                cut.endJump = LargestJump(samples, cutFrom, std::min(from + bestMatch.shift + align + 1, size));
+                cut.cueLargestJump = std::max(cut.cueLargestJump, best.cueLargestJump);
+                cutFrom = -1;
+            }
             const long cueLength = CueLength(*bestCue);
             long next = from + bestMatch.shift + bestMatch.length;
-            // A sound that follows no cue for long is one sound of its own to the end of the stretch.
-            if (bestMatch.length < 2 * window) next = last + 1;
             while (next <= last && !Audible(samples[static_cast<std::size_t>(next)])) ++next;
+            // A sound that follows no cue for long is one sound of its own to the end of the stretch, unless another
+            // cue takes over within a window of it: a cue cut by the next at its very start.
+            if (bestMatch.length < 2 * window && !CueFollows(recording, next, last, cues, window + align, 2 * window))
+                next = last + 1;
             // What little is left after a sound is its own end, not another sound.
             if (last + 1 - next < window) next = last + 1;
             if (next > last) {
                 EndSound(recording, from, last + 1, cueLength, &best);
             } else if (bestMatch.length < cueLength) {
                 best.cutByNext = true;
+                cutFrom = std::max(from, from + bestMatch.shift + bestMatch.length - window);
+                cutSound = found.size();
             } else {
                 EndSound(recording, from, from + bestMatch.shift + bestMatch.length, cueLength, &best);
             }
@@ -248,7 +274,14 @@ std::vector<HeardSound> HearSounds(const Mono& recording, const std::vector<Cue>
 
 std::string FaultOf(const HeardSound& heard) {
     char text[200] = "";
-    if (heard.cutByNext) return text;  // as on Windows, a new cue cuts off the one playing, abruptly
+    if (heard.cutByNext) {
+        // Cut short by the next, as on Windows, but not with a click.
+        if (heard.endJump > heard.cueLargestJump)
+            std::snprintf(text, sizeof text,
+                          "a click where the next cut in: a step of %d where the cues' largest is %d", heard.endJump,
+                          heard.cueLargestJump);
+        return text;
+    }
     if (heard.heardShare < kWholeShare)
         std::snprintf(text, sizeof text, "cut short: %.1f %% of it heard", 100 * heard.heardShare);
     else if (heard.correlation < kTrueCorrelation)

@@ -1,5 +1,5 @@
 // Hears a recording of a sound device's output as a player would: each sound in it, which cue it is, and
-// whether it was heard whole, true to its file and without a click at its end.
+// whether it was heard whole, true to its file and without a click at its end, or where the next cut in.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +23,8 @@ struct HeardSound {
     std::string cue;         // the cue it is most like
     double heardShare = 0;   // its length over the cue's, each from its first to its last audible sample
     double correlation = 0;  // with the cue, over the part heard
-    int endJump = 0;         // the largest step between neighbouring samples where it ends
-    int cueLargestJump = 0;  // the largest step anywhere in the cue
+    int endJump = 0;         // the largest step between neighbouring samples where it ends, or where the next cut in
+    int cueLargestJump = 0;  // the largest step anywhere in the cue, or in either cue where the next cut in
     bool cutByNext = false;  // another sound took over before it ended
 };
 
@@ -42,6 +42,6 @@ Mono FirstChannel(const std::vector<std::int16_t>& interleaved, int channels, in
 // cues it follows one after another, a cue that another cuts into ending there. A sound already going when the
 // recording began, or still going when it ended, is left out.
 std::vector<HeardSound> HearSounds(const Mono& recording, const std::vector<Cue>& cues);
-// "" when the sound was heard whole (or up to where the next cut in), true and without a click; otherwise what
-// was wrong with it.
+// "" when the sound was heard whole (or up to where the next cut in), true and without a click at its end or at
+// the cut; otherwise what was wrong with it.
 std::string FaultOf(const HeardSound& heard);

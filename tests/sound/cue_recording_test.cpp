@@ -1,5 +1,5 @@
 // The ear of the sound tests: a recording is heard as its cues, and a cue cut short, changed or ending in a click
-// is told apart from one heard whole.
+// (at its end or where the next cut in) is told apart from one heard whole.
 #include "cue_recording.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +20,17 @@ Mono Note(double hz, double seconds) {
         note.samples.push_back(static_cast<std::int16_t>(12000 * fade * std::sin(2 * 3.14159265358979 * hz * time)));
     }
     return note;
+}
+
+// The sound cut off after this many samples, its last 4 ms faded out, as the program cuts a cue for the next.
+Mono CutWithRamp(Mono sound, std::size_t keep) {
+    const std::size_t ramp = kRate * 4 / 1000;
+    sound.samples.resize(keep + ramp);
+    for (std::size_t index = 0; index < ramp; ++index) {
+        std::int16_t& sample = sound.samples[keep + index];
+        sample = static_cast<std::int16_t>(sample * static_cast<double>(ramp - index) / static_cast<double>(ramp + 1));
+    }
+    return sound;
 }
 
 Mono Silence(double seconds) { return {std::vector<std::int16_t>(static_cast<std::size_t>(seconds * kRate)), kRate}; }
@@ -66,10 +77,9 @@ TEST(CueRecording, TellsAWholeCueFromOneCutShortChangedOrEndingInAClick) {
 
 TEST(CueRecording, HearsEachSoundInTurnACueCutByTheNextAsCutNotShortAndNotOneBeforeTheRecording) {
     const std::vector<Cue> cues = {{"low.wav", Note(440, 0.06)}, {"high.wav", Note(1320, 0.3)}};
-    Mono cutHigh = cues[1].sound;
-    cutHigh.samples.resize(cutHigh.samples.size() * 2 / 5);
-    Mono cutHighMidWindow = cues[1].sound;
-    cutHighMidWindow.samples.resize(220 * 30 + 110);  // cut halfway through one of the ear's 5 ms windows
+    const Mono cutHigh = CutWithRamp(cues[1].sound, cues[1].sound.samples.size() * 2 / 5);
+    // Cut halfway through one of the ear's 5 ms windows.
+    const Mono cutHighMidWindow = CutWithRamp(cues[1].sound, 220 * 30 + 110);
     Mono tailOfHigh = cues[1].sound;
     tailOfHigh.samples.erase(tailOfHigh.samples.begin(), tailOfHigh.samples.begin() + 5000);  // before the recording
     const Mono recording =
@@ -89,6 +99,36 @@ TEST(CueRecording, HearsEachSoundInTurnACueCutByTheNextAsCutNotShortAndNotOneBef
         EXPECT_EQ(FaultOf(heard[index]), "") << "sound " << index;
     }
     EXPECT_NEAR(heard[0].at, static_cast<double>(tailOfHigh.samples.size()) / kRate + 0.5, 0.01);
+}
+
+TEST(CueRecording, HearsACueCutByTheNextWithoutARampAsAClick) {
+    const std::vector<Cue> cues = {{"low.wav", Note(440, 0.06)}, {"high.wav", Note(1320, 0.3)}};
+    Mono cutHighDead = cues[1].sound;
+    cutHighDead.samples.resize(cutHighDead.samples.size() * 2 / 5);
+    // Stopped dead on its loudest sample of the window, so that the click does not hang on the cut's phase.
+    std::size_t loudest = cutHighDead.samples.size() - 40;
+    for (std::size_t index = loudest; index < cutHighDead.samples.size(); ++index)
+        if (std::abs(cutHighDead.samples[index]) > std::abs(cutHighDead.samples[loudest])) loudest = index;
+    cutHighDead.samples.resize(loudest + 1);
+    struct Case {
+        const char* name;
+        Mono cut;
+        const char* faultStart;
+    };
+    const Case cases[] = {
+        {"stopped dead", cutHighDead, "a click where the next cut in"},
+        {"faded out over 4 ms", CutWithRamp(cues[1].sound, loudest + 1), ""},
+    };
+    for (const Case& test : cases) {
+        const std::vector<HeardSound> heard =
+            HearSounds(Joined({Silence(0.1), test.cut, cues[0].sound, Silence(0.1)}), cues);
+        ASSERT_EQ(heard.size(), 2u) << test.name;
+        EXPECT_TRUE(heard[0].cutByNext) << test.name;
+        EXPECT_EQ(FaultOf(heard[0]).rfind(test.faultStart, 0), 0u)
+            << test.name << ": expected a fault starting \"" << test.faultStart << "\", got \"" << FaultOf(heard[0])
+            << "\" (step " << heard[0].endJump << ", the cues' largest " << heard[0].cueLargestJump << ")";
+        EXPECT_EQ(FaultOf(heard[1]), "") << test.name;
+    }
 }
 
 TEST(CueRecording, LeavesOutACueTheRecordingsEndCutButNotOneCutShortBeforeIt) {

@@ -57,12 +57,24 @@ async function playFor(page, milliseconds) {
   }
 }
 
+// Launches Chromium playing through the private sound server; playwright mutes it unless told otherwise.
+const launchHeard = () => chromium.launch({
+  executablePath: '/usr/bin/chromium', args: ['--no-sandbox'], ignoreDefaultArgs: ['--mute-audio'],
+  env: { ...process.env, PULSE_SERVER: sound.address },
+});
+
+// The ear's verdict on a recording, failing the test with what it heard unless every cue was whole and clean.
+function hearWhole(path, expect) {
+  const cues = ['aha.wav', 'dn.wav', 'down.wav', 'end.wav'].map((cue) => join(kCues, cue));
+  try {
+    return execFileSync(kChecker, [path, '44100', '2', ...cues, '--expect', ...expect]).toString();
+  } catch (failure) {
+    assert.fail(`expected every cue heard whole, heard:\n${failure.stdout}`);
+  }
+}
+
 test('every cue the page plays is heard whole, and the audio rests once nothing plays', async () => {
-  // Playwright mutes Chromium unless told otherwise.
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium', args: ['--no-sandbox'], ignoreDefaultArgs: ['--mute-audio'],
-    env: { ...process.env, PULSE_SERVER: sound.address },
-  });
+  const browser = await launchHeard();
   try {
     // Recorded from before the page opens, so that the start cue is heard from its beginning, if the browser lets
     // the page sound that early.
@@ -75,16 +87,30 @@ test('every cue the page plays is heard whole, and the audio rests once nothing 
       await page.keyboard.up('ArrowDown');
       await playFor(page, 2000);
     });
-    const cues = ['aha.wav', 'dn.wav', 'down.wav', 'end.wav'].map((cue) => join(kCues, cue));
-    let verdict;
-    try {
-      verdict = execFileSync(kChecker, [path, '44100', '2', ...cues, '--expect', 'dn.wav=2']).toString();
-    } catch (failure) {
-      assert.fail(`expected every cue heard whole, heard:\n${failure.stdout}`);
-    }
+    const verdict = hearWhole(path, ['dn.wav=2']);
     assert.match(verdict, /dn\.wav/, 'expected the lock cue heard');
     const rests = await page.evaluate(() => window.gravolaTest.audioRests());
     assert.ok(rests >= 1, `expected the audio to rest after the last cue, got ${rests} rests`);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('a cue cut by the next, the last lock cue by the end cue, ends without a click', async () => {
+  const browser = await launchHeard();
+  try {
+    const path = await recording(async () => {
+      const page = await openGame(await browser.newContext(), server.origin);
+      await press(page, 'Alt+G', 'n');
+      // Pieces dropped with Down held fill the well in some 4 s; the lock cue still sounds when, a tick after the
+      // last lock, the end's cue cuts it.
+      await page.keyboard.down('ArrowDown');
+      await playFor(page, 8000);
+      await page.keyboard.up('ArrowDown');
+      await playFor(page, 1500);
+    });
+    const verdict = hearWhole(path, ['dn.wav=2', 'end.wav=1']);
+    assert.match(verdict, /end\.wav/, 'expected the end cue heard');
   } finally {
     await browser.close();
   }

@@ -22,3 +22,8 @@ void SdlAudioMayOpen();
 std::uint64_t SdlAudioRestDeadline();
 // Closes the audio device once that time has come and all it was given has played; the next sound opens it again.
 void SdlAudioRestIfDue();
+
+// What the audio device went through, for the tests: each told to the watcher on the thread that did it, as it
+// happens, with no lock of the backend's held.
+enum SdlAudioEvent { AUDIO_EVENT_OPENED, AUDIO_EVENT_MISSING, AUDIO_EVENT_CLOSING, AUDIO_EVENT_CLOSED };
+void SdlAudioWatch(void (*watcher)(SdlAudioEvent));

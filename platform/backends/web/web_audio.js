@@ -44,7 +44,7 @@ var GravolaWebAudioLibrary = {
     play: function(id) {
       var audio = GravolaWebAudio;
       var sound = audio.sounds[id];
-      audio.stop();
+      var startAt = audio.stop();
       if (!audio.context) {
         audio.waiting = id;
         return;
@@ -52,7 +52,9 @@ var GravolaWebAudioLibrary = {
       if (!audio.allowed && audio.context.state !== 'running') return;
       var source = audio.context.createBufferSource();
       source.buffer = audio.bufferOf(sound);
-      source.connect(audio.context.destination);
+      source.fader = audio.context.createGain();
+      source.connect(source.fader);
+      source.fader.connect(audio.context.destination);
       source.onended = function() {
         if (!source.stopped) audio.framesPlayed += sound.frames;
         if (audio.source !== source) return;
@@ -63,15 +65,26 @@ var GravolaWebAudioLibrary = {
       audio.source = source;
       ++audio.cuesStarted;
       audio.context.resume();
-      source.start();
+      source.start(startAt);
     },
+    // [departure web-cut-cue-ramp] A cue cut off by the next, or by a stop, fades out over 4 ms, where Windows stops
+    // it dead: stopped dead, a loud cue steps at once to silence, a click. 4 ms steps less from sample to sample
+    // than the cues do and delays the next cue by less than a player can tell; below 2 ms the fade is a tick of its
+    // own. Returns when the fade is over, for the next cue to start then (0, at once, when nothing played).
+    cutRampSeconds: 0.004,
     stop: function() {
-      var source = GravolaWebAudio.source;
-      if (!source) return;
+      var audio = GravolaWebAudio;
+      var source = audio.source;
+      if (!source) return 0;
       source.stopped = true;
-      GravolaWebAudio.source = null;
-      source.stop();
-      GravolaWebAudio.restSoon();
+      audio.source = null;
+      var now = audio.context.currentTime;
+      var end = now + audio.cutRampSeconds;
+      source.fader.gain.setValueAtTime(1, now);
+      source.fader.gain.linearRampToValueAtTime(0, end);
+      source.stop(end);
+      audio.restSoon();
+      return end;
     },
     restSoon: function() {
       var audio = GravolaWebAudio;

@@ -1,0 +1,328 @@
+// The SDL backend's audio device through a private PulseAudio server: a cue cut by the next ends without a click,
+// the device's rest leaves the main thread free, a cue that comes while it closes is heard whole, and sound comes
+// back soon after the server restarts.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "backend.h"
+#include "cue_recording.h"
+#include "private_xvfb.h"
+#include "sdl/sdl_sound.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRate = 44100;
+
+// A struck note that fades to nothing, as the game's cues do, loud enough that a cut in it would be heard.
+Mono Note() {
+    Mono note{{}, kRate};
+    const int frames = kRate / 5;
+    for (int index = 0; index < frames; ++index) {
+        const double fade = 1.0 - static_cast<double>(index) / frames;
+        note.samples.push_back(
+            static_cast<std::int16_t>(16000 * fade * std::sin(2 * 3.14159265358979 * 660 * index / kRate)));
+    }
+    return note;
+}
+
+// What the audio device went through, in order, with what the test itself did between.
+struct Journal {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> entries;
+    bool holdCloses = false;  // a close waits, once begun, until the test lets it go on
+    bool closeLetGo = false;
+};
+Journal journal;
+
+void Log(const std::string& entry) {
+    const std::lock_guard<std::mutex> held(journal.lock);
+    journal.entries.push_back(entry);
+    journal.changed.notify_all();
+}
+
+void Watch(SdlAudioEvent event) {
+    const char* const names[] = {"opened", "missing", "closing", "closed"};
+    Log(names[event]);
+    if (event != AUDIO_EVENT_CLOSING) return;
+    // Holds the close as a slow sound server would, so that a cue surely comes while it is under way. On the main
+    // thread this would hold the test itself: it gives up after a while, and the order of events shows it.
+    std::unique_lock<std::mutex> held(journal.lock);
+    if (journal.holdCloses) journal.changed.wait_for(held, std::chrono::seconds(2), [] { return journal.closeLetGo; });
+}
+
+std::size_t Count(const std::string& entry) {
+    const std::lock_guard<std::mutex> held(journal.lock);
+    std::size_t count = 0;
+    for (const std::string& each : journal.entries) count += each == entry;
+    return count;
+}
+
+// Runs the backend as the program's message loop does, the device's rest included, for this long.
+void Loop(double seconds) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+        BackendEvent event;
+        while (BackendPollEvent(&event)) {}
+        SdlAudioRestIfDue();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Loops until the entry has been noted count times, for at most this long.
+bool LoopUntil(const std::string& entry, std::size_t count, double seconds) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Count(entry) < count) {
+        if (Clock::now() >= end) return false;
+        Loop(0.01);
+    }
+    return true;
+}
+
+pid_t Spawn(const std::vector<std::string>& command, const std::string& log) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    std::vector<char*> arguments;
+    for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
+    if (std::freopen(log.c_str(), "w", stdout) == nullptr || std::freopen(log.c_str(), "a", stderr) == nullptr)
+        _exit(126);
+    execvp(arguments[0], arguments.data());
+    _exit(127);
+}
+
+// A private PulseAudio server with a null sink, that can be stopped and started again at the same address, and a
+// recorder of what its sink plays.
+struct SoundServer {
+    std::string folder;
+    std::string address;
+    pid_t server = -1;
+    pid_t recorder = -1;
+
+    bool Start() {
+        const std::string command = std::string("bash ") + std::getenv("GRAVOLA_PRIVATE_PULSE") + " " + folder;
+        FILE* started = popen(command.c_str(), "r");
+        if (started == nullptr) return false;
+        char line[512] = "";
+        address.clear();
+        if (std::fgets(line, sizeof line, started)) address = std::string(line, std::strcspn(line, "\n"));
+        if (std::fgets(line, sizeof line, started)) server = std::atoi(line);
+        return pclose(started) == 0 && !address.empty() && server > 0;
+    }
+    void Stop() {
+        StopRecording();
+        if (server <= 0) return;
+        kill(server, SIGTERM);
+        // The daemon was started apart from this process, by setsid: it is gone once its socket answers no more.
+        const std::string ask = "PULSE_SERVER=" + address + " pactl info >/dev/null 2>&1";
+        for (int tries = 0; tries < 200 && std::system(ask.c_str()) == 0; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        while (kill(server, 0) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        server = -1;
+    }
+    std::string Recording() const { return folder + "/recording.raw"; }
+    // Records from once the server has the recorder's stream and its sink plays at the recorder's pace, so that
+    // nothing played after this goes unheard or late: a null sink just started renders its first two seconds in
+    // one block, and a stream's first samples would reach it only once those are over.
+    bool Record() {
+        fs::remove(Recording());
+        setenv("PULSE_SERVER", address.c_str(), 1);
+        recorder = Spawn({"parec", "--device=gravola_sink.monitor", "--format=s16le", "--rate=44100", "--channels=2",
+                          "--latency-msec=100", "--file-format=raw", Recording()},
+                         folder + "/parec.log");
+        const std::string streams = "PULSE_SERVER=" + address + " pactl list short source-outputs 2>/dev/null";
+        for (int tries = 0; tries < 200; ++tries) {
+            FILE* list = popen(streams.c_str(), "r");
+            char stream[256];
+            const bool listed = list != nullptr && std::fgets(stream, sizeof stream, list) != nullptr;
+            if (list != nullptr) pclose(list);
+            if (listed) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::error_code error;
+        for (int tries = 0; tries < 250; ++tries) {
+            if (fs::file_size(Recording(), error) > 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    void StopRecording() {
+        if (recorder <= 0) return;
+        kill(recorder, SIGINT);
+        waitpid(recorder, nullptr, 0);
+        recorder = -1;
+    }
+    // Every sound the sink played since Record, heard against the note.
+    std::vector<HeardSound> Heard() {
+        StopRecording();
+        std::ifstream file(Recording(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::vector<std::int16_t> interleaved(bytes.size() / 2);
+        std::memcpy(interleaved.data(), bytes.data(), interleaved.size() * 2);
+        return HearSounds(FirstChannel(interleaved, 2, kRate), {{"note", Note()}});
+    }
+};
+
+std::string Described(const std::vector<HeardSound>& heard) {
+    std::string text;
+    for (const HeardSound& sound : heard) {
+        char line[200];
+        std::snprintf(line, sizeof line, "  %.3f s: %s, %.1f %% heard, correlation %.4f, end step %d %s\n", sound.at,
+                      sound.cue.c_str(), 100 * sound.heardShare, sound.correlation, sound.endJump,
+                      FaultOf(sound).c_str());
+        text += line;
+    }
+    return text.empty() ? "  nothing\n" : text;
+}
+
+class SdlAudioOnPulse : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        skipReason = StartPrivateXvfb(320, 240);
+        if (!skipReason.empty()) return;
+        char pattern[] = "/tmp/gravola-audio.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        sound.folder = pattern;
+        ASSERT_TRUE(sound.Start()) << "no private PulseAudio server in " << sound.folder;
+        setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+        setenv("PULSE_SERVER", sound.address.c_str(), 1);
+        ASSERT_TRUE(BackendStart());  // the backend's clock, which the device's rest goes by
+        SdlAudioWatch(Watch);
+        SdlAudioMayOpen();
+        const Mono note = Note();
+        noteSound = BackendLoadSound(note.samples.data(), note.samples.size(), kRate, 1);
+        ASSERT_GE(noteSound, 0);
+    }
+    static void TearDownTestSuite() {
+        sound.Stop();
+        std::error_code ignored;
+        if (!sound.folder.empty()) fs::remove_all(sound.folder, ignored);
+    }
+    void SetUp() override {
+        if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+    }
+
+    static std::string skipReason;
+    static SoundServer sound;
+    static int noteSound;
+};
+std::string SdlAudioOnPulse::skipReason;
+SoundServer SdlAudioOnPulse::sound;
+int SdlAudioOnPulse::noteSound = -1;
+
+TEST_F(SdlAudioOnPulse, EndsACueCutByTheNextWithoutAClick) {
+    ASSERT_TRUE(sound.Record());
+    ASSERT_TRUE(BackendPlayLoadedSound(noteSound));
+    Loop(0.5);  // the device opened, and the note played out
+    // Each cut comes at another point of the note's wave, loud: stopped dead, most would step by thousands.
+    constexpr int kCuts = 5;
+    for (int cut = 0; cut < kCuts; ++cut) {
+        ASSERT_TRUE(BackendPlayLoadedSound(noteSound));
+        Loop(0.05 + 0.007 * cut);
+    }
+    ASSERT_TRUE(BackendPlayLoadedSound(noteSound));
+    Loop(0.6);
+    const std::vector<HeardSound> heard = sound.Heard();
+    ASSERT_EQ(heard.size(), kCuts + 2u) << "expected the note, then cut " << kCuts << " times, heard:\n"
+                                        << Described(heard);
+    for (std::size_t index = 0; index < heard.size(); ++index) {
+        EXPECT_EQ(heard[index].cutByNext, index >= 1 && index <= kCuts) << "sound " << index;
+        EXPECT_EQ(FaultOf(heard[index]), "") << "sound " << index << " of\n" << Described(heard);
+    }
+}
+
+TEST_F(SdlAudioOnPulse, RestsWithoutWaitingForTheCloseAndPlaysWholeACueThatComesWhileItCloses) {
+    ASSERT_TRUE(sound.Record());
+    const std::size_t opens = Count("opened");
+    ASSERT_TRUE(BackendPlayLoadedSound(noteSound));
+    ASSERT_TRUE(LoopUntil("opened", opens + 1, 5)) << "the device did not open for the first cue";
+    Loop(0.5);  // the note played out
+
+    {
+        const std::lock_guard<std::mutex> held(journal.lock);
+        journal.holdCloses = true;
+        journal.closeLetGo = false;
+    }
+    // The call in the message loop that lets the device rest, once its rest is due.
+    const std::size_t closes = Count("closed");
+    double restMilliseconds = 0;
+    for (const Clock::time_point end = Clock::now() + std::chrono::seconds(5); Count("closing") < closes + 1;) {
+        ASSERT_LT(Clock::now(), end) << "the device never rested";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const Clock::time_point before = Clock::now();
+        SdlAudioRestIfDue();
+        restMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
+    }
+    Log("rest returned");
+    // A cue while the close is under way, then the close let go on.
+    ASSERT_TRUE(BackendPlayLoadedSound(noteSound));
+    {
+        const std::lock_guard<std::mutex> held(journal.lock);
+        journal.closeLetGo = true;
+        journal.holdCloses = false;
+        journal.changed.notify_all();
+    }
+    ASSERT_TRUE(LoopUntil("opened", opens + 2, 5)) << "the device did not open again for the cue during the close";
+    Loop(0.6);
+
+    std::vector<std::string> order;
+    {
+        const std::lock_guard<std::mutex> held(journal.lock);
+        for (const std::string& entry : journal.entries)
+            if (entry == "rest returned" || entry == "closed") order.push_back(entry);
+    }
+    EXPECT_EQ(std::vector<std::string>(order.end() - 2, order.end()),
+              (std::vector<std::string>{"rest returned", "closed"}))
+        << "the call that lets the device rest waited for its close (" << restMilliseconds << " ms)";
+    const std::vector<HeardSound> heard = sound.Heard();
+    ASSERT_EQ(heard.size(), 2u) << "expected the note twice, heard:\n" << Described(heard);
+    for (const HeardSound& note : heard) EXPECT_EQ(FaultOf(note), "") << Described(heard);
+}
+
+TEST_F(SdlAudioOnPulse, PlaysWholeACueASecondAfterTheSoundServerCameBack) {
+    ASSERT_TRUE(BackendPlayLoadedSound(noteSound));
+    for (const auto end = Clock::now() + std::chrono::seconds(5); SdlAudioRestDeadline() == kBackendForever;) {
+        ASSERT_LT(Clock::now(), end) << "the device did not open";
+        Loop(0.01);
+    }
+    Loop(0.3);
+
+    // The server goes away with the device open, and a cue comes while it is gone, which finds no device; then the
+    // server comes back at the same address. The program's loop runs on all the while.
+    sound.Stop();
+    const std::size_t missing = Count("missing");
+    ASSERT_TRUE(BackendPlayLoadedSound(noteSound) || Count("missing") > missing);
+    ASSERT_TRUE(LoopUntil("missing", missing + 1, 5)) << "the device was still taken for open without its server";
+    ASSERT_TRUE(sound.Start()) << "the sound server did not start again";
+    ASSERT_TRUE(sound.Record());
+    Loop(1);
+    ASSERT_TRUE(BackendPlayLoadedSound(noteSound));
+    Loop(0.8);
+    const std::vector<HeardSound> heard = sound.Heard();
+    ASSERT_EQ(heard.size(), 1u) << "expected the note played a second after the server came back, heard:\n"
+                                << Described(heard);
+    EXPECT_EQ(FaultOf(heard[0]), "") << Described(heard);
+}
+
+}  // namespace
