@@ -49,13 +49,18 @@ build/bench/bench/present_bench --benchmark_repetitions=10 --benchmark_report_ag
     --benchmark_format=csv 2>/dev/null | awk -F, '
     $1 ~ /_median"?$/ {
         name = $1; gsub(/"/, "", name); split(name, part, "/"); scale = part[2]; sub(/_median/, "", scale)
-        if (part[1] == "BM_PresentCopy") present[scale] = $3; else copy[scale] = $3
+        if (part[1] == "BM_PresentCopy") present[scale] = $3
+        else if (part[1] == "BM_MemcpyOfTheScaledFrame") copy[scale] = $3
+        else rows[scale] = $3
     }
     END {
-        print "| scale | present, us (median of 10) | memcpy of the scaled frame, us | present/memcpy |"
-        print "|---|---|---|---|"
+        print "| scale | whole frame, us (median of 10) | ns a scaled pixel | memcpy of the scaled frame, us |" \
+              " present/memcpy | 45 rows changed, us |"
+        print "|---|---|---|---|---|---|"
         for (scale = 1; scale <= 4; scale++)
-            printf "| %d | %.1f | %.1f | %.2f |\n", scale, present[scale], copy[scale], present[scale] / copy[scale]
+            printf "| %d | %.1f | %.3f | %.1f | %.2f | %.1f |\n", scale, present[scale],
+                1000 * present[scale] / (194 * 425 * scale * scale), copy[scale], present[scale] / copy[scale],
+                rows[scale]
     }'
 
 echo "== A flood of XTest key presses on the native program, on a private Xvfb"
