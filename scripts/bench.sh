@@ -3,7 +3,8 @@
 # picture, CPU idle and playing, peak memory, wake-ups; the native program and the page once more with a sound
 # device (a private PulseAudio null sink); the native program beside the floor, a minimal SDL2 program of the same
 # window size with the same 18.2 Hz tick, as ratios that read the same on any machine; then the cost of one paint
-# on the headless backend, and of the SDL present at each scale beside a memcpy of its bytes; then how soon the
+# on the headless backend, and of the SDL present at each scale beside a memcpy of its bytes; the native program's
+# CPU playing at 1x and at 3x, each on a private Xvfb of a screen it takes that scale on; then how soon the
 # native program answers after a flood of keys, on a private Xvfb; then the page in headless Chromium (bytes to
 # transfer, first picture, CPU, a tick). No test: figures.
 #
@@ -62,6 +63,9 @@ build/bench/bench/present_bench --benchmark_repetitions=10 --benchmark_report_ag
                 1000 * present[scale] / (194 * 425 * scale * scale), copy[scale], present[scale] / copy[scale],
                 rows[scale]
     }'
+
+echo "== The native program playing at 1x and at 3x, each on a private Xvfb (1920x1080, 3840x2160)"
+build/bench/bench/gravola_measure --native build/bench/gravola --sounds build/bench/assets --scales 1,3 "$@"
 
 echo "== A flood of XTest key presses on the native program, on a private Xvfb"
 build/bench/bench/gravola_flood --native build/bench/gravola --sounds build/bench/assets --keys 30000,100000
