@@ -5,6 +5,9 @@
 //                   [--sound-server ADDRESS]
 //   (with a PulseAudio server's address, the native program is measured once more playing through it; without
 //   --wine-exe only the native program and the floor are measured, on any X display)
+//   gravola_measure --native PROGRAM --sounds DIR --scales 1,3 [--rounds N] [--seconds S]
+//   (only the native program's CPU playing, and its X server's, each scale on a private Xvfb of a screen the
+//   program takes that scale on, the scales' runs taken in turn)
 //
 // With --wine-exe, runs inside a Wine session (DISPLAY and WINEPREFIX set, the prefix booted and reporting a 9x
 // version).
@@ -34,6 +37,7 @@
 #include <vector>
 
 #include "player.h"
+#include "private_xvfb.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -47,6 +51,8 @@ struct Options {
     std::string native, wineExe, sounds, soundServer, floor;
     int starts = 5;
     double seconds = 30;
+    std::vector<int> scales;  // with --scales: the native program playing at each of them, and nothing else
+    int rounds = 3;
 };
 
 enum class Kind { kNative, kNativeWithSound, kWineServerUp, kWineCold, kFloor };
@@ -62,6 +68,10 @@ struct Launch {
 };
 
 Display* grabDisplay = nullptr;
+// The whole-number scale the native program shows itself at on the display measured, and that display's X server
+// when this process started it (-1: the Xvfb serving DISPLAY, found by its arguments).
+int shownScale = 1;
+pid_t ownXServer = -1;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -144,6 +154,25 @@ void Stop(Launch& launch) {
     fs::remove_all(launch.workDir, ignored);
 }
 
+// The screen as the program draws its windows, one pixel of each shownScale square, as far as the main window reaches.
+Screenshot ScreenAtOneX() {
+    if (shownScale == 1) return TakeScreenshot();
+    const std::optional<Rect> window = WindowRectByTitle(kMainTitle);
+    if (!window) return {};
+    if (window->right - window->left != kClientWidth * shownScale) {
+        std::fprintf(stderr, "gravola_measure: the game window is %d pixels wide, not %d: another scale than %d\n",
+                     window->right - window->left, kClientWidth * shownScale, shownScale);
+        return {};
+    }
+    const Screenshot shot = TakeScreenshot(window->right, window->bottom);
+    Screenshot small;
+    small.width = shot.width / shownScale;
+    small.height = shot.height / shownScale;
+    for (int y = 0; y < small.height; ++y)
+        for (int x = 0; x < small.width; ++x) small.pixels.push_back(shot.At(x * shownScale, y * shownScale));
+    return small;
+}
+
 // Where the client area lies once the first picture is up: the well's frame marks its top-left corner; the floor's
 // picture fills its window.
 bool FindClientOrigin(Kind kind, Point* origin, double seconds) {
@@ -154,7 +183,7 @@ bool FindClientOrigin(Kind kind, Point* origin, double seconds) {
                 if (window) *origin = {window->left, window->top};
                 return window.has_value();
             }
-            std::optional<Point> found = FindWellOrigin(TakeScreenshot());
+            std::optional<Point> found = FindWellOrigin(ScreenAtOneX());
             if (found) *origin = *found;
             return found.has_value();
         },
@@ -241,8 +270,9 @@ std::vector<pid_t> ProgramProcesses(const Launch& launch) {
     return found;
 }
 
-// The X server serving DISPLAY: the Xvfb whose arguments name its display number.
+// The X server serving DISPLAY: the Xvfb whose arguments name its display number, or the one this process started.
 pid_t XServerProcess() {
+    if (ownXServer > 0) return ownXServer;
     const char* display = std::getenv("DISPLAY");
     const std::string number = display ? display : "";
     for (pid_t pid : AllPids()) {
@@ -285,6 +315,10 @@ struct Usage {
     double programCpuPercent = 0;
     double wakeUpsPerSecond = 0;  // context switches of all the program's threads
     double xServerCpuPercent = 0;
+    // The same two from the scheduler's nanoseconds of each thread on a CPU, where the clock ticks above count
+    // only a few dozen ticks of a program this quiet in a minute.
+    double programRunPercent = 0;
+    double xServerRunPercent = 0;
     long peakPssKilobytes = 0;
     std::set<std::string> names;
 };
@@ -309,11 +343,21 @@ std::map<std::string, long> WakeUps(pid_t pid) {
     return counts;
 }
 
+// Nanoseconds on a CPU so far of each thread of a process, by thread.
+std::map<std::string, long long> RunNanoseconds(pid_t pid) {
+    std::map<std::string, long long> times;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+        times[task.path().string()] = std::atoll(ReadWhole(task.path().string() + "/schedstat").c_str());
+    return times;
+}
+
 // CPU of the program's processes over the window, in % of one core, and their wake-ups a second; each process is
 // sampled twice a second, and one that starts meanwhile counts from zero. The action runs each second, for a few keys.
 Usage MeasureWindow(const Launch& launch, double seconds, const std::function<void(int second)>& action) {
-    std::map<pid_t, std::pair<long, long>> ticks;          // first and last reading
-    std::map<std::string, std::pair<long, long>> wakeUps;  // by thread, so that one that ends keeps its count
+    std::map<pid_t, std::pair<long, long>> ticks;                // first and last reading
+    std::map<std::string, std::pair<long, long>> wakeUps;        // by thread, so that one that ends keeps its count
+    std::map<std::string, std::pair<long long, long long>> run;  // by thread, as wakeUps
     auto sample = [&](bool atStart) {
         long pss = 0;
         for (pid_t pid : ProgramProcesses(launch)) {
@@ -321,6 +365,10 @@ Usage MeasureWindow(const Launch& launch, double seconds, const std::function<vo
             if (now < 0) continue;
             auto [entry, fresh] = ticks.try_emplace(pid, atStart ? now : 0, now);
             entry->second.second = now;
+            for (const auto& [thread, nanoseconds] : RunNanoseconds(pid)) {
+                auto [runEntry, runFresh] = run.try_emplace(thread, atStart ? nanoseconds : 0, nanoseconds);
+                runEntry->second.second = nanoseconds;
+            }
             for (const auto& [thread, woken] : WakeUps(pid)) {
                 auto [wakeEntry, wakeFresh] = wakeUps.try_emplace(thread, atStart ? woken : 0, woken);
                 wakeEntry->second.second = woken;
@@ -332,6 +380,8 @@ Usage MeasureWindow(const Launch& launch, double seconds, const std::function<vo
     Usage usage;
     const pid_t xServer = XServerProcess();
     const long xStart = CpuTicks(xServer);
+    long long xRunStart = 0;
+    for (const auto& [thread, nanoseconds] : RunNanoseconds(xServer)) xRunStart += nanoseconds;
     const Clock::time_point start = Clock::now();
     usage.peakPssKilobytes = sample(true);
     int nextSecond = 1;
@@ -352,6 +402,11 @@ Usage MeasureWindow(const Launch& launch, double seconds, const std::function<vo
     for (const auto& [thread, reading] : wakeUps) woken += reading.second - reading.first;
     usage.wakeUpsPerSecond = static_cast<double>(woken) / wall;
     usage.xServerCpuPercent = 100.0 * static_cast<double>(CpuTicks(xServer) - xStart) * tick / wall;
+    long long ran = 0, xRan = -xRunStart;
+    for (const auto& [thread, reading] : run) ran += reading.second - reading.first;
+    for (const auto& [thread, nanoseconds] : RunNanoseconds(xServer)) xRan += nanoseconds;
+    usage.programRunPercent = 100.0 * static_cast<double>(ran) * 1e-9 / wall;
+    usage.xServerRunPercent = 100.0 * static_cast<double>(xRan) * 1e-9 / wall;
     return usage;
 }
 
@@ -373,8 +428,9 @@ bool WarmUp(Kind kind, const Options& options, Point* origin, Figures* figures) 
     return shown;
 }
 
-// One run idle and one playing (the floor only idles), with the peak memory at their end.
-void MeasureUsage(Kind kind, const Options& options, Figures* out) {
+// One run idle and one playing (the floor only idles; playingOnly leaves the idle run out), with the peak memory at
+// their end.
+void MeasureUsage(Kind kind, const Options& options, Figures* out, bool playingOnly = false) {
     Figures& figures = *out;
     Point origin{0, 0};
     Launch launch = Start(kind, options);
@@ -384,7 +440,7 @@ void MeasureUsage(Kind kind, const Options& options, Figures* out) {
         return;
     }
     Sleep(3);  // past the start-up and the start cue, whose audio device rests a second after it, to the idle program
-    figures.idle = MeasureWindow(launch, options.seconds, [](int) {});
+    if (!playingOnly) figures.idle = MeasureWindow(launch, options.seconds, [](int) {});
     if (kind == Kind::kFloor) {  // it has no game to play
         for (pid_t pid : ProgramProcesses(launch)) figures.peakHwmKilobytes += StatusKilobytes(pid, "VmHWM:");
         Stop(launch);
@@ -394,7 +450,7 @@ void MeasureUsage(Kind kind, const Options& options, Figures* out) {
     if (std::optional<unsigned long> window = FindWindowByTitle(kMainTitle)) FocusWindow(*window);
     TapWithModifier("Alt_L", "g");
     TapKey("n");
-    figures.played = WaitUntil([&] { return FilledCellCount(TakeScreenshot(), origin) == 4; }, 10);
+    figures.played = WaitUntil([&] { return FilledCellCount(ScreenAtOneX(), origin) == 4; }, 10);
     const char* keys[] = {"Left", "Right", "Up", "Left", "Right"};
     figures.playing = MeasureWindow(launch, options.seconds, [&](int second) {
         if (second % 6 == 0) TapKey(keys[(second / 6) % 5]);
@@ -428,6 +484,101 @@ void MeasureBesideTheFloor(const Options& options, Figures* native, Figures* flo
     MeasureUsage(Kind::kFloor, options, floor);
 }
 
+std::string Fixed(double value, const char* format) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string Ratio(double native, double wine) { return wine > 0 ? Fixed(native / wine, "%.3f") : "-"; }
+
+// A screen of each scale the backend takes for the game window (its 425 rows within two thirds of the height).
+struct ScaledScreen {
+    int scale, width, height;
+};
+constexpr ScaledScreen kScreens[] = {{1, 1920, 1080}, {2, 2560, 1600}, {3, 3840, 2160}, {4, 5120, 2880}};
+
+struct PrivateScreen {
+    int scale;
+    std::string display;
+    pid_t server;
+    std::vector<Usage> runs;
+};
+
+// The native program playing at each scale on a private Xvfb of its own, the scales' runs in turn, round after
+// round; the X servers all run from the start, so a run's machine differs from the next one's only by its screen.
+int MeasurePlayingAtScales(const Options& options) {
+    std::vector<PrivateScreen> screens;
+    const char* audio = std::getenv("SDL_AUDIODRIVER");
+    const std::string audioAsked = audio ? audio : "";
+    for (int scale : options.scales) {
+        const ScaledScreen* screen = std::find_if(std::begin(kScreens), std::end(kScreens),
+                                                  [&](const ScaledScreen& each) { return each.scale == scale; });
+        if (screen == std::end(kScreens)) {
+            std::fprintf(stderr, "gravola_measure: no screen known for scale %d (1 to 4)\n", scale);
+            return 2;
+        }
+        pid_t server = -1;
+        if (const std::string why = StartPrivateXvfb(screen->width, screen->height, &server); !why.empty()) {
+            std::fprintf(stderr, "gravola_measure: %s\n", why.c_str());
+            return 2;
+        }
+        screens.push_back({scale, std::getenv("DISPLAY"), server, {}});
+    }
+    // As on the session's display: the private server's sound setting is not the program's.
+    if (audioAsked.empty())
+        unsetenv("SDL_AUDIODRIVER");
+    else
+        setenv("SDL_AUDIODRIVER", audioAsked.c_str(), 1);
+    std::printf("Measuring the native program playing at scales");
+    for (const PrivateScreen& screen : screens) std::printf(" %d", screen.scale);
+    std::printf(", %d rounds of %.0f s each...\n", options.rounds, options.seconds);
+    std::fflush(stdout);
+    for (int round = 0; round < options.rounds; ++round) {
+        for (PrivateScreen& screen : screens) {
+            setenv("DISPLAY", screen.display.c_str(), 1);
+            DisconnectFromDisplay();
+            if (grabDisplay) XCloseDisplay(grabDisplay);
+            if (!ConnectToDisplay() || !(grabDisplay = XOpenDisplay(nullptr))) {
+                std::fprintf(stderr, "gravola_measure: the private X server %s does not answer\n",
+                             screen.display.c_str());
+                return 1;
+            }
+            shownScale = screen.scale;
+            ownXServer = screen.server;
+            Figures figures;
+            MeasureUsage(Kind::kNative, options, &figures, true);
+            if (!figures.failure.empty() || !figures.played) {
+                std::printf("failed at %dx: %s\n", screen.scale,
+                            figures.failure.empty() ? "New did not show a falling piece" : figures.failure.c_str());
+                return 1;
+            }
+            screen.runs.push_back(figures.playing);
+            std::printf("round %d, %dx: program %.3f %%, X server %.3f %% of a core (clock ticks: %.2f, %.2f)\n",
+                        round + 1, screen.scale, figures.playing.programRunPercent, figures.playing.xServerRunPercent,
+                        figures.playing.programCpuPercent, figures.playing.xServerCpuPercent);
+            std::fflush(stdout);
+        }
+    }
+    auto median = [](const std::vector<Usage>& runs, double Usage::*figure) {
+        std::vector<double> values;
+        for (const Usage& run : runs) values.push_back(run.*figure);
+        return Median(values);
+    };
+    const double baseProgram = median(screens.front().runs, &Usage::programRunPercent);
+    const double baseServer = median(screens.front().runs, &Usage::xServerRunPercent);
+    std::printf("\n| scale | CPU playing, %% of a core, median of %d | over %dx | X server CPU playing | over %dx |\n",
+                options.rounds, screens.front().scale, screens.front().scale);
+    std::printf("|---|---|---|---|---|\n");
+    for (const PrivateScreen& screen : screens) {
+        const double program = median(screen.runs, &Usage::programRunPercent);
+        const double server = median(screen.runs, &Usage::xServerRunPercent);
+        std::printf("| %d | %.3f | %s | %.3f | %s |\n", screen.scale, program, Ratio(program, baseProgram).c_str(),
+                    server, Ratio(server, baseServer).c_str());
+    }
+    return 0;
+}
+
 bool ParseOptions(int argc, char** argv, Options* options) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i], value = argv[i + 1];
@@ -445,7 +596,13 @@ bool ParseOptions(int argc, char** argv, Options* options) {
             options->soundServer = value;
         else if (name == "--floor")
             options->floor = value;
-        else
+        else if (name == "--rounds")
+            options->rounds = std::max(1, std::atoi(value.c_str()));
+        else if (name == "--scales") {
+            std::stringstream list(value);
+            for (std::string scale; std::getline(list, scale, ',');)
+                options->scales.push_back(std::atoi(scale.c_str()));
+        } else
             return false;
     }
     return !options->native.empty() && !options->sounds.empty();
@@ -458,19 +615,11 @@ std::string Milliseconds(const Figures& figures) {
     return text;
 }
 
-std::string Fixed(double value, const char* format) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 void PrintRow(const char* what, const std::string& native, const std::string& wine, const std::string& ratio) {
     std::printf("| %-44s | %12s | %12s | %10s |\n", what, native.c_str(), wine.c_str(), ratio.c_str());
 }
 
 std::string Megabytes(long kilobytes) { return Fixed(static_cast<double>(kilobytes) / 1024.0, "%.1f"); }
-
-std::string Ratio(double native, double wine) { return wine > 0 ? Fixed(native / wine, "%.3f") : "-"; }
 
 // A table's first row, its column names, and the rule under it.
 void PrintHeader(const char* left, const char* right, const char* ratio) {
@@ -496,16 +645,21 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, &options)) {
         std::fprintf(stderr,
                      "usage: %s --native PROGRAM [--wine-exe EXE] --sounds DIR [--floor PROGRAM] [--starts N] "
-                     "[--seconds S] [--sound-server ADDRESS]\n",
-                     argv[0]);
+                     "[--seconds S] [--sound-server ADDRESS]\n       %s --native PROGRAM --sounds DIR --scales 1,3 "
+                     "[--rounds N] [--seconds S]\n",
+                     argv[0], argv[0]);
         return 2;
+    }
+    setenv("GRAVOLA_SOUNDS", options.sounds.c_str(), 1);  // the cues each start's working directory gets
+    if (!options.scales.empty()) {
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        return MeasurePlayingAtScales(options);
     }
     if (!ConnectToDisplay() || !(grabDisplay = XOpenDisplay(nullptr))) {
         std::fprintf(stderr, "gravola_measure: no X display\n");
         return 2;
     }
     setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("GRAVOLA_SOUNDS", options.sounds.c_str(), 1);  // the cues each start's working directory gets
 
     const bool withWine = !options.wineExe.empty();
     Figures native, floor;

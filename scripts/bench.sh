@@ -3,10 +3,11 @@
 # picture, CPU idle and playing, peak memory, wake-ups; the native program and the page once more with a sound
 # device (a private PulseAudio null sink); the native program beside the floor, a minimal SDL2 program of the same
 # window size with the same 18.2 Hz tick, as ratios that read the same on any machine; then the cost of one paint
-# on the headless backend, and of the SDL present at each scale beside a memcpy of its bytes; then how soon the
-# native program answers after a flood of keys, of clicks and of focus changes, on a private Xvfb; then how long the
-# message loop is held when the audio device rests, through the private null sink; then the page in headless
-# Chromium (bytes to transfer, first picture, CPU, a tick). No test: figures.
+# on the headless backend, and of the SDL present at each scale beside a memcpy of its bytes; the native program's
+# CPU playing at 1x and at 3x, each on a private Xvfb of a screen it takes that scale on; then how soon the native
+# program answers after a flood of keys, of clicks and of focus changes, on a private Xvfb; then how long the message
+# loop is held when the audio device rests, through the private null sink; then the page in headless Chromium (bytes
+# to transfer, first picture, CPU, a tick). No test: figures.
 #
 #   bash scripts/bench.sh [--starts N] [--seconds S]   (defaults: 5 starts, 30 s idle and 30 s playing)
 set -euo pipefail
@@ -50,14 +51,22 @@ build/bench/bench/present_bench --benchmark_repetitions=10 --benchmark_report_ag
     --benchmark_format=csv 2>/dev/null | awk -F, '
     $1 ~ /_median"?$/ {
         name = $1; gsub(/"/, "", name); split(name, part, "/"); scale = part[2]; sub(/_median/, "", scale)
-        if (part[1] == "BM_PresentCopy") present[scale] = $3; else copy[scale] = $3
+        if (part[1] == "BM_PresentCopy") present[scale] = $3
+        else if (part[1] == "BM_MemcpyOfTheScaledFrame") copy[scale] = $3
+        else rows[scale] = $3
     }
     END {
-        print "| scale | present, us (median of 10) | memcpy of the scaled frame, us | present/memcpy |"
-        print "|---|---|---|---|"
+        print "| scale | whole frame, us (median of 10) | ns a scaled pixel | memcpy of the scaled frame, us |" \
+              " present/memcpy | 45 rows changed, us |"
+        print "|---|---|---|---|---|---|"
         for (scale = 1; scale <= 4; scale++)
-            printf "| %d | %.1f | %.1f | %.2f |\n", scale, present[scale], copy[scale], present[scale] / copy[scale]
+            printf "| %d | %.1f | %.3f | %.1f | %.2f | %.1f |\n", scale, present[scale],
+                1000 * present[scale] / (194 * 425 * scale * scale), copy[scale], present[scale] / copy[scale],
+                rows[scale]
     }'
+
+echo "== The native program playing at 1x and at 3x, each on a private Xvfb (1920x1080, 3840x2160)"
+build/bench/bench/gravola_measure --native build/bench/gravola --sounds build/bench/assets --scales 1,3 "$@"
 
 echo "== A flood of XTest keys, clicks and focus changes on the native program, on a private Xvfb"
 build/bench/bench/gravola_flood --native build/bench/gravola --sounds build/bench/assets --keys 30000,100000 \

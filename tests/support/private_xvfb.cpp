@@ -25,7 +25,7 @@ std::string FindOnPath(const char* program) {
 
 }  // namespace
 
-std::string StartPrivateXvfb(int width, int height) {
+std::string StartPrivateXvfb(int width, int height, pid_t* server) {
     const std::string xvfb = FindOnPath("Xvfb");
     if (xvfb.empty()) return "Xvfb is not installed (Debian package xvfb)";
     int numberPipe[2];
@@ -51,5 +51,6 @@ std::string StartPrivateXvfb(int width, int height) {
     setenv("DISPLAY", (":" + number).c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (server != nullptr) *server = pid;
     return {};
 }

@@ -37,8 +37,11 @@ struct SdlSurface {
     SurfaceFrame desktopFrame;
     bool enabled;
     int frameWidth, frameHeight;  // of the last frame presented
+    // The last frame presented, to find the rows a new one changes: only those are scaled and sent.
+    std::vector<std::uint32_t> lastFrame;
     // The window's own surface while it holds the whole last frame, to show again whenever the desktop has lost
-    // the window's pixels; null once SDL may have made it anew, when the layer's present on the exposure redraws.
+    // the window's pixels, and to draw only the changed rows into; null once SDL may have made it anew, when the
+    // layer's present on the exposure redraws it whole.
     SDL_Surface* pictureOn;
     // An icon not yet given to the desktop: its pictures' pixels one after the other, and each one's size.
     bool iconKeptBack;
@@ -90,9 +93,12 @@ int SurfaceOfWindow(Uint32 windowId) {
     return -1;
 }
 
-// Draws a frame straight from the layer's pixels into the window's surface, scaled; a surface of another pixel
-// format than the layer's takes it through one converted copy.
-void ShowFrame(SdlSurface& surface, const std::uint32_t* pixels) {
+// Draws rows [firstRow, lastRow) of a frame straight from the layer's pixels into the window's surface, scaled, and
+// sends only them to the desktop: the surface holds the rest of the frame already. A surface that does not hold
+// the last frame whole takes every row. A surface of another pixel format than the layer's takes the rows through
+// one converted copy.
+void ShowFrame(SdlSurface& surface, const std::uint32_t* pixels, int firstRow, int lastRow) {
+    SDL_Surface* const holdingTheLastFrame = surface.pictureOn;
     surface.pictureOn = nullptr;
     const int scale = CurrentScale();
     const int width = surface.frameWidth * scale;
@@ -110,23 +116,35 @@ void ShowFrame(SdlSurface& surface, const std::uint32_t* pixels) {
     // The window may not have taken its new size yet: draw what fits.
     const int columns = SDL_min(width, target->w);
     const int rows = SDL_min(height, target->h);
+    if (target != holdingTheLastFrame || target->w != width || target->h != height) {
+        firstRow = 0;
+        lastRow = surface.frameHeight;
+    }
+    const int top = firstRow * scale;
+    const int bandRows = SDL_min(lastRow * scale, rows) - top;
+    if (columns <= 0 || bandRows <= 0) {
+        return;
+    }
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
         return;
     }
+    const std::uint32_t* band = pixels + static_cast<std::ptrdiff_t>(firstRow) * surface.frameWidth;
+    auto* bandTarget = static_cast<std::uint8_t*>(target->pixels) + static_cast<std::ptrdiff_t>(top) * target->pitch;
     if (target->format->format == SDL_PIXELFORMAT_RGB888 || target->format->format == SDL_PIXELFORMAT_ARGB8888) {
-        ScaleFrameInto(pixels, surface.frameWidth, scale, static_cast<std::uint32_t*>(target->pixels), target->pitch,
-                       columns, rows);
+        ScaleFrameInto(band, surface.frameWidth, scale, reinterpret_cast<std::uint32_t*>(bandTarget), target->pitch,
+                       columns, bandRows);
     } else {
-        backend.scaledFrame.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+        backend.scaledFrame.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(bandRows));
         const int pitch = columns * static_cast<int>(sizeof(std::uint32_t));
-        ScaleFrameInto(pixels, surface.frameWidth, scale, backend.scaledFrame.data(), pitch, columns, rows);
-        SDL_ConvertPixels(columns, rows, SDL_PIXELFORMAT_RGB888, backend.scaledFrame.data(), pitch,
-                          target->format->format, target->pixels, target->pitch);
+        ScaleFrameInto(band, surface.frameWidth, scale, backend.scaledFrame.data(), pitch, columns, bandRows);
+        SDL_ConvertPixels(columns, bandRows, SDL_PIXELFORMAT_RGB888, backend.scaledFrame.data(), pitch,
+                          target->format->format, bandTarget, target->pitch);
     }
     if (SDL_MUSTLOCK(target)) {
         SDL_UnlockSurface(target);
     }
-    SDL_UpdateWindowSurface(surface.window);
+    const SDL_Rect sent{0, top, columns, bandRows};
+    SDL_UpdateWindowSurfaceRects(surface.window, &sent, 1);
     if (columns == width && rows == height) {
         surface.pictureOn = target;
     }
@@ -544,14 +562,14 @@ int BackendCreateSurface(int width, int height, int x, int y, const char* title,
     X11BoundInputQueue(window);
     SDL_Window* leader = MainWindow() != nullptr ? MainWindow() : window;
     X11DescribeFrame(window, owner != nullptr ? owner->window : nullptr, leader, frame);
-    backend.surfaces.push_back({window, SDL_GetWindowID(window), frame, true, 0, 0, nullptr, false, {}, {}});
+    backend.surfaces.push_back({window, SDL_GetWindowID(window), frame, true, 0, 0, {}, nullptr, false, {}, {}});
     return static_cast<int>(backend.surfaces.size() - 1);
 }
 
 void BackendDestroySurface(int id) {
     if (SdlSurface* surface = FindSurface(id)) {
         SDL_DestroyWindow(surface->window);
-        *surface = {nullptr, 0, {}, false, 0, 0, nullptr, false, {}, {}};
+        *surface = {nullptr, 0, {}, false, 0, 0, {}, nullptr, false, {}, {}};
     }
 }
 
@@ -624,14 +642,29 @@ void BackendSetSurfaceIcon(int id, const SurfaceIcon* icons, int count) {
     }
 }
 
+// Only the rows that differ from the last frame are scaled and sent, as long as the window's surface holds that
+// frame: at a scale of 3 the whole frame is nine times its pixels, for the program and the X server alike.
 void BackendPresentSurface(int id, const std::uint32_t* pixels, int width, int height) {
     SdlSurface* surface = FindSurface(id);
     if (surface == nullptr || width <= 0 || height <= 0) {
         return;
     }
+    int first = 0;
+    int last = height;
+    const std::size_t rowPixels = static_cast<std::size_t>(width);
+    if (surface->pictureOn != nullptr && surface->frameWidth == width && surface->frameHeight == height) {
+        ChangedRows(surface->lastFrame.data(), pixels, width, height, &first, &last);
+        std::copy(
+            pixels + rowPixels * static_cast<std::size_t>(first), pixels + rowPixels * static_cast<std::size_t>(last),
+            surface->lastFrame.begin() + static_cast<std::ptrdiff_t>(rowPixels * static_cast<std::size_t>(first)));
+    } else {
+        surface->lastFrame.assign(pixels, pixels + rowPixels * static_cast<std::size_t>(height));
+    }
     surface->frameWidth = width;
     surface->frameHeight = height;
-    ShowFrame(*surface, pixels);
+    if (first < last) {
+        ShowFrame(*surface, pixels, first, last);
+    }
     StartWhatWaitedForThePicture();
 }
 

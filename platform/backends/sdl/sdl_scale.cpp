@@ -18,13 +18,27 @@ void WidenRow(const std::uint32_t* source, int pixels, std::uint32_t* line) {
     }
 }
 
+// Three copies of each pixel do not fall into whole vector registers as two or four do, and the compiler writes
+// them one or two at a time, three times as slow a pixel: four source pixels make three groups of four instead.
+void WidenRowByThree(const std::uint32_t* source, int pixels, std::uint32_t* line) {
+    int pixel = 0;
+    for (; pixel + 4 <= pixels; pixel += 4, line += 12) {
+        const std::uint32_t a = source[pixel], b = source[pixel + 1], c = source[pixel + 2], d = source[pixel + 3];
+        const std::uint32_t first[4] = {a, a, a, b}, second[4] = {b, b, c, c}, third[4] = {c, d, d, d};
+        std::memcpy(line, first, sizeof first);
+        std::memcpy(line + 4, second, sizeof second);
+        std::memcpy(line + 8, third, sizeof third);
+    }
+    WidenRow<3>(source + pixel, pixels - pixel, line);
+}
+
 void WidenRowBy(int scale, const std::uint32_t* source, int pixels, std::uint32_t* line) {
     switch (scale) {
     case 2:
         WidenRow<2>(source, pixels, line);
         return;
     case 3:
-        WidenRow<3>(source, pixels, line);
+        WidenRowByThree(source, pixels, line);
         return;
     case 4:
         WidenRow<4>(source, pixels, line);
@@ -41,6 +55,19 @@ void WidenRowBy(int scale, const std::uint32_t* source, int pixels, std::uint32_
 }
 
 }  // namespace
+
+void ChangedRows(const std::uint32_t* before, const std::uint32_t* after, int width, int height, int* first,
+                 int* last) {
+    const auto rowPixels = static_cast<std::size_t>(width > 0 ? width : 0);
+    auto same = [&](int row) {
+        const std::size_t start = rowPixels * static_cast<std::size_t>(row);
+        return std::memcmp(before + start, after + start, rowPixels * sizeof(std::uint32_t)) == 0;
+    };
+    *first = 0;
+    while (*first < height && same(*first)) ++*first;
+    *last = height < *first ? *first : height;
+    while (*last > *first && same(*last - 1)) --*last;
+}
 
 void ScaleFrameInto(const std::uint32_t* frame, int frameWidth, int scale, std::uint32_t* target, int targetPitch,
                     int columns, int rows) {
