@@ -1,6 +1,6 @@
 // The page's sound cues: made at start from the packed recipes, under the program's plain names in its folder, each
-// byte for byte the file the native build ships, the start cue before the program and the others after its first
-// picture; the packed data carries no WAV file.
+// byte for byte the file the native build ships, all of them after the program's first picture; the packed data
+// carries no WAV file.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -36,7 +36,7 @@ test('each cue the page made is byte for byte the native build\'s, in the folder
   }
 });
 
-test('the start cue is made before the program starts, the others only once its first picture is up', async () => {
+test('no cue is made before the program\'s first picture, and every cue once the program waits', async () => {
   const page = await browser.context.newPage();
   await page.addInitScript(() => {
     const mark = performance.mark.bind(performance);
@@ -47,7 +47,7 @@ test('the start cue is made before the program starts, the others only once its 
   });
   await openGame(browser.context, browser.server.origin, 1, page);
   const atFirst = (await page.evaluate(() => window.cuesAtFirstPicture)).filter((name) => name.endsWith('.wav'));
-  assert.deepEqual(atFirst, ['aha.wav'], 'expected the start cue alone at the first picture');
+  assert.deepEqual(atFirst, [], 'expected no cue made at the first picture');
   const after = (await page.evaluate(() => window.gravolaTest.folderEntries())).filter((name) => name.endsWith('.wav'));
   assert.deepEqual(after, [...kCueNames].sort(), 'expected every cue once the program waits');
   await page.close();
