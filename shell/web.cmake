@@ -63,8 +63,8 @@ add_library(cue_synthesis STATIC ${tools_dir}/cue_synthesis.cpp ${tools_dir}/gen
 target_include_directories(cue_synthesis PUBLIC ${tools_dir})
 target_link_libraries(cue_synthesis PRIVATE gravola_warnings gravola_program_code)
 target_link_libraries(gravola_web_entry PRIVATE gravola_highscore cue_synthesis)
-# The start cue is made before the program starts and the others after its first picture: the first of the cues,
-# in the order of SoundCue.
+# The start cue, which web_pre.js makes apart from the others once the program's first picture is up: the first of
+# the cues, in the order of SoundCue.
 list(GET GRAVOLA_CUE_FILES 0 start_cue)
 target_compile_definitions(gravola_web_entry PRIVATE GRAVOLA_START_CUE="${start_cue}")
 

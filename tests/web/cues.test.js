@@ -1,11 +1,12 @@
 // The page's sound cues: made at start from the packed recipes, under the program's plain names in its folder, each
-// byte for byte the file the native build ships, the start cue before the program and the others after its first
-// picture; the packed data carries no WAV file.
+// byte for byte the file the native build ships, all of them after the program's first picture; the packed data
+// carries no WAV file.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { useBrowser, siteDir, openGame } from './helpers.js';
+import { useBrowser, siteDir, openGame, launchPersistent } from './helpers.js';
 
 const kRepository = new URL('../..', import.meta.url).pathname;
 const kNativeCues = process.env.GRAVOLA_SOUNDS ?? join(kRepository, 'build/native/assets');
@@ -36,7 +37,21 @@ test('each cue the page made is byte for byte the native build\'s, in the folder
   }
 });
 
-test('the start cue is made before the program starts, the others only once its first picture is up', async () => {
+// The frames of a PCM WAV file: its data chunk's bytes over its block size.
+function wavFrames(bytes) {
+  let at = 12;
+  let blockAlign = 0;
+  while (at + 8 <= bytes.length) {
+    const [id, size] = [bytes.toString('latin1', at, at + 4), bytes.readUInt32LE(at + 4)];
+    if (id === 'fmt ') blockAlign = bytes.readUInt16LE(at + 20);
+    if (id === 'data') return size / blockAlign;
+    at += 8 + size + (size & 1);
+  }
+  throw new Error('no data chunk');
+}
+
+test('no cue is made before the program\'s first picture, every cue once the program waits, and the start cue ' +
+     'plays whole where the browser lets the page sound at once', async () => {
   const page = await browser.context.newPage();
   await page.addInitScript(() => {
     const mark = performance.mark.bind(performance);
@@ -47,10 +62,21 @@ test('the start cue is made before the program starts, the others only once its 
   });
   await openGame(browser.context, browser.server.origin, 1, page);
   const atFirst = (await page.evaluate(() => window.cuesAtFirstPicture)).filter((name) => name.endsWith('.wav'));
-  assert.deepEqual(atFirst, ['aha.wav'], 'expected the start cue alone at the first picture');
+  assert.deepEqual(atFirst, [], 'expected no cue made at the first picture');
   const after = (await page.evaluate(() => window.gravolaTest.folderEntries())).filter((name) => name.endsWith('.wav'));
   assert.deepEqual(after, [...kCueNames].sort(), 'expected every cue once the program waits');
   await page.close();
+
+  const allowing = await launchPersistent(mkdtempSync(join(tmpdir(), 'gravola-sounding-')),
+    { args: ['--no-sandbox', '--mute-audio', '--autoplay-policy=no-user-gesture-required'] });
+  try {
+    const sounding = await openGame(allowing, browser.server.origin);
+    await sounding.waitForFunction(() => window.gravolaTest.framesPlayed() > 0);
+    assert.deepEqual(await sounding.evaluate(() => [window.gravolaTest.cuesStarted(), window.gravolaTest.framesPlayed()]),
+      [1, wavFrames(readFileSync(join(kNativeCues, 'aha.wav')))], 'expected the start cue alone played, whole');
+  } finally {
+    await allowing.close();
+  }
 });
 
 test('the packed data carries the cues\' recipes and no WAV file', () => {

@@ -1,6 +1,6 @@
 // Playing the page with a gamepad alone: a fake pad of the standard mapping behind the Gamepad API starts a game from
 // the menu, shifts, turns, pauses and resumes, drops to the end and confirms the Name dialog; the page reads pads
-// only while one is connected, and a pad in use hides the touch pad.
+// only while one is connected and the page is shown with the keyboard, and a pad in use hides the touch pad.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp } from 'node:fs/promises';
@@ -169,6 +169,51 @@ test('the page reads no pad until one is connected and stops once it is gone, le
       const afterUnplug = await looks(page);
       await page.waitForTimeout(300);
       assert.equal(await looks(page), afterUnplug, 'expected no more looks at the Gamepad API once the pad is gone');
+    } finally {
+      await context.close();
+    }
+  });
+
+// The page put away and brought back: by another window taking the keyboard, or by its tab hidden.
+const kAway = [
+  { name: 'the keyboard taken by another window', away: () => window.dispatchEvent(new Event('blur')),
+    back: () => window.dispatchEvent(new Event('focus')) },
+  { name: 'the tab hidden',
+    away: () => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+    },
+    back: () => {
+      delete document.visibilityState;
+      document.dispatchEvent(new Event('visibilitychange'));
+    } },
+];
+
+test('the page asks for no pad while it is put away, and finds the pad plugged in again when it comes back',
+  async () => {
+    const { context, page } = await openWithPad();
+    try {
+      await padDo(page, 'plug');
+      await tap(page, kStart);
+      await tap(page, kSouth);
+      await tap(page, kSouth);
+      for (const way of kAway) {
+        await page.evaluate(way.away);
+        await settle(page);
+        const away = await looks(page);
+        await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
+        await page.waitForTimeout(300);
+        assert.equal(await looks(page), away, `${way.name}: expected no look at the Gamepad API while away`);
+
+        await page.evaluate(way.back);
+        await settle(page);
+        assert.ok(await looks(page) > away, `${way.name}: expected the page to read the pad again once back`);
+        const before = await boxOfColour(page, kPiece);
+        await tap(page, kLeft);
+        const after = await boxOfColour(page, kPiece);
+        assert.ok(after.left < before.left, `${way.name}: expected Left on the pad to shift the piece once back, ` +
+                                            `got ${JSON.stringify([before, after])}`);
+      }
     } finally {
       await context.close();
     }

@@ -19,11 +19,12 @@ const kTypes = {
 
 // Serves the site on a free port of 127.0.0.1, each answer with the extra headers given (or those a function of the
 // path gives); resolves to the server, its address in server.origin. server.dir may be changed to serve another
-// folder from then on.
+// folder from then on; server.requested lists the files asked for, by their paths ('/index.html' for '/').
 export async function serveSite(dir = siteDir, headers = {}) {
   const server = createServer(async (request, response) => {
     let path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
     if (path.endsWith('/')) path += 'index.html';
+    server.requested.push(path);
     try {
       const body = await readFile(join(server.dir, path));
       const extra = typeof headers === 'function' ? headers(path) : headers;
@@ -34,6 +35,7 @@ export async function serveSite(dir = siteDir, headers = {}) {
     }
   });
   server.dir = dir;
+  server.requested = [];
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   server.origin = `http://127.0.0.1:${server.address().port}`;
   return server;

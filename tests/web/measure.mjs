@@ -1,6 +1,8 @@
-// Figures of the browser build, not tests: bytes to transfer (gzipped), the first picture after navigation (median
-// of 5, cold and warm cache), the CPU of every Chromium process idle before New, beside a bare page that does
-// nothing but a 55 ms setInterval measured over the same seconds, and playing, and the time of a tick.
+// Figures of the browser build, not tests: bytes to transfer (gzipped); a first visit's requests of each file and
+// the bytes they took, the offline copy made; the first picture after navigation (median of 5, cold and warm
+// cache) beside a bare page that shows a canvas and runs a 55 ms setInterval; the CPU of every Chromium process idle
+// before New, with the page focused and with another window having the keyboard, each beside the bare page in the
+// same state over the same seconds; playing; and the time of a tick.
 //
 //   node measure.mjs [SECONDS]   (SECONDS of each CPU measurement, 30 unless told; with GRAVOLA_SOUND_SERVER, a
 //                                 PulseAudio server's address, the CPU is measured once more sounding through it)
@@ -15,15 +17,43 @@ const seconds = Number(process.argv[2] ?? 30);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const freshProfile = () => mkdtemp(join(tmpdir(), 'gravola-measure-'));
 
+const gzippedSize = (path) => gzipSync(readFileSync(path), { level: 9 }).length;
+
 function transferBytes() {
-  return readdirSync(siteDir).reduce((sum, name) => sum + gzipSync(readFileSync(join(siteDir, name)), { level: 9 }).length, 0);
+  return readdirSync(siteDir).reduce((sum, name) => sum + gzippedSize(join(siteDir, name)), 0);
 }
 
-// Milliseconds from the start of navigation to the program's first picture.
+// The mark the page sets at its first present, and the bare page once it has drawn its canvas.
+const kFirstPictureMark = 'gravola-first-picture';
+
+// Milliseconds from the start of navigation to the first picture.
 async function firstPicture(page, navigate) {
   await navigate();
-  await page.waitForFunction(() => performance.getEntriesByName('gravola-first-picture').length > 0);
-  return page.evaluate(() => performance.getEntriesByName('gravola-first-picture')[0].startTime);
+  await page.waitForFunction((mark) => performance.getEntriesByName(mark).length > 0, kFirstPictureMark);
+  return page.evaluate((mark) => performance.getEntriesByName(mark)[0].startTime, kFirstPictureMark);
+}
+
+// Resolves once the page's service worker is active, its files kept.
+const offlineCopyMade = (page) => page.evaluate(async () => {
+  const registration = await navigator.serviceWorker.ready;
+  while (registration.active.state !== 'activated') await new Promise((resolve) => setTimeout(resolve, 20));
+});
+
+// A first visit on a fresh profile, until the offline copy is made: how many times the server was asked for each
+// file, and the bytes that took, each answer counted gzipped.
+async function firstVisit() {
+  const context = await launchPersistent(await freshProfile());
+  const page = context.pages()[0];
+  server.requested = [];
+  await firstPicture(page, () => page.goto(`${server.origin}/`));
+  await offlineCopyMade(page);
+  const requested = [...server.requested];
+  await context.close();
+  const counts = {};
+  for (const path of requested) counts[path.slice(1)] = (counts[path.slice(1)] ?? 0) + 1;
+  const bytes = requested.reduce((sum, path) => sum + gzippedSize(join(siteDir, path)), 0);
+  const distinct = Object.keys(counts).reduce((sum, name) => sum + gzippedSize(join(siteDir, name)), 0);
+  return { counts, bytes, distinct };
 }
 
 // Clock ticks (user and system) of a process and all its descendants, from /proc.
@@ -72,18 +102,28 @@ function browserPidOf(profile) {
   throw new Error('no browser process found');
 }
 
-// The floor of an idle page: one that does nothing but wake every 55 ms, as the game's tick does, served by itself.
+// The floor: a page that draws a canvas of the game window's size once and then does nothing but wake every 55 ms,
+// as the game's tick does, served by itself.
 async function serveBarePage() {
   const folder = await mkdtemp(join(tmpdir(), 'gravola-bare-'));
-  await writeFile(join(folder, 'index.html'), '<!DOCTYPE html>\n<title>A bare page</title>\n<script src="tick.js"></script>\n');
-  await writeFile(join(folder, 'tick.js'), 'setInterval(function() {}, 55);\n');
+  await writeFile(join(folder, 'index.html'), '<!DOCTYPE html>\n<title>A bare page</title>\n' +
+                  '<canvas width="194" height="425"></canvas>\n<script src="tick.js"></script>\n');
+  await writeFile(join(folder, 'tick.js'), 'document.querySelector("canvas").getContext("2d").fillRect(0, 0, 194, 425);\n' +
+                  `performance.mark('${kFirstPictureMark}');\nsetInterval(function() {}, 55);\n`);
   return serveSite(folder);
+}
+
+// The page as when another window has the keyboard: Playwright otherwise lets every page believe it has it.
+async function takeFocus(page, taken) {
+  const session = await page.context().newCDPSession(page);
+  await session.send('Emulation.setFocusEmulationEnabled', { enabled: !taken });
+  await session.detach();
 }
 
 const kSettleSeconds = 5;
 
-// CPU of all of Chromium idle before New, beside the bare page in a browser of its own over the same seconds, and
-// playing, on fresh profiles launched with these options.
+// CPU of all of Chromium idle before New, beside the bare page in a browser of its own over the same seconds, with
+// the keyboard and without it, and playing, on fresh profiles launched with these options.
 async function measureCpu(label, options) {
   const profile = await freshProfile();
   const context = await launchPersistent(profile, options);
@@ -92,14 +132,24 @@ async function measureCpu(label, options) {
   const pid = browserPidOf(profile);
   const bareProfile = await freshProfile();
   const bareContext = await launchPersistent(bareProfile, options);
-  await bareContext.pages()[0].goto(`${bareServer.origin}/`);
+  const barePage = bareContext.pages()[0];
+  await barePage.goto(`${bareServer.origin}/`);
+  const barePid = browserPidOf(bareProfile);
   // Both browsers' own start on a fresh profile is over before the seconds counted.
   await new Promise((resolve) => setTimeout(resolve, kSettleSeconds * 1000));
-  const [idle, bare] = await Promise.all([cpuPercent(pid, seconds), cpuPercent(browserPidOf(bareProfile), seconds)]);
+  for (const unfocused of [false, true]) {
+    const state = unfocused ? ', another window having the keyboard' : '';
+    if (unfocused) {
+      await Promise.all([takeFocus(page, true), takeFocus(barePage, true)]);
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+    }
+    const [idle, bare] = await Promise.all([cpuPercent(pid, seconds), cpuPercent(barePid, seconds)]);
+    console.log(`CPU of all Chromium processes, % of a core, idle before New${state}${label} (${seconds} s): ` +
+                `${idle.toFixed(2)}; a bare page with a 55 ms setInterval, the same seconds: ${bare.toFixed(2)}; ` +
+                `gravola idle / bare page: ${(idle / bare).toFixed(2)}`);
+  }
   await bareContext.close();
-  console.log(`CPU of all Chromium processes, % of a core, idle before New${label} (${seconds} s): ${idle.toFixed(2)}`);
-  console.log(`CPU of all Chromium processes, % of a core, a bare page with a 55 ms setInterval${label} (the same ` +
-              `${seconds} s): ${bare.toFixed(2)}; gravola idle / bare page: ${(idle / bare).toFixed(2)}`);
+  await takeFocus(page, false);
   await page.keyboard.press('Alt+G');
   await page.keyboard.press('n');
   console.log(`CPU of all Chromium processes, % of a core, playing${label} (${seconds} s): ${(await cpuPercent(pid, seconds)).toFixed(2)}`);
@@ -110,23 +160,36 @@ const server = await serveSite();
 const bareServer = await serveBarePage();
 try {
   console.log(`bytes to transfer, gzipped, all files: ${transferBytes()}`);
+  const visit = await firstVisit();
+  console.log(`first visit, requests of each file: ${Object.entries(visit.counts).map(([name, count]) => `${name} ${count}`).join(', ')}`);
+  console.log(`first visit, bytes transferred, each answer gzipped: ${visit.bytes} (the files asked for, once each: ${visit.distinct})`);
 
-  const cold = [];
+  const [cold, coldBare] = [[], []];
   for (let run = 0; run < 5; ++run) {
+    for (const [times, origin] of [[cold, server.origin], [coldBare, bareServer.origin]]) {
+      const context = await launchPersistent(await freshProfile());
+      const page = context.pages()[0];
+      times.push(await firstPicture(page, () => page.goto(`${origin}/`)));
+      await context.close();
+    }
+  }
+  const [warm, warmBare] = [[], []];
+  for (const [times, origin] of [[warm, server.origin], [warmBare, bareServer.origin]]) {
     const context = await launchPersistent(await freshProfile());
     const page = context.pages()[0];
-    cold.push(await firstPicture(page, () => page.goto(`${server.origin}/`)));
+    await firstPicture(page, () => page.goto(`${origin}/`));
+    if (origin === server.origin) {
+      // Warm as a player's later visits are: from the offline copy.
+      await offlineCopyMade(page);
+    }
+    for (let run = 0; run < 5; ++run) times.push(await firstPicture(page, () => page.reload()));
     await context.close();
   }
-  const profile = await freshProfile();
-  const context = await launchPersistent(profile);
-  const page = context.pages()[0];
-  await firstPicture(page, () => page.goto(`${server.origin}/`));
-  const warm = [];
-  for (let run = 0; run < 5; ++run) warm.push(await firstPicture(page, () => page.reload()));
-  console.log(`first picture after navigation, ms, median of 5: cold ${median(cold).toFixed(0)}, warm ${median(warm).toFixed(0)}`);
+  const against = (game, bare) =>
+    `${median(game).toFixed(0)} (bare page ${median(bare).toFixed(0)}, ratio ${(median(game) / median(bare)).toFixed(2)})`;
+  console.log(`first picture after navigation, ms, median of 5: cold ${against(cold, coldBare)}, ` +
+              `warm ${against(warm, warmBare)}`);
 
-  await context.close();
   await measureCpu('', {});
   const soundServer = process.env.GRAVOLA_SOUND_SERVER;
   if (soundServer) {

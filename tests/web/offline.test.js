@@ -40,12 +40,21 @@ async function closeAll(context) {
   await new Promise((resolve) => setTimeout(resolve, 500));
 }
 
-test('after the first visit the page plays with the server gone', async () => {
+// How many times the server was asked for each file.
+const requestCounts = (server) =>
+  server.requested.reduce((counts, path) => ({ ...counts, [path]: (counts[path] ?? 0) + 1 }), {});
+
+test('the first visit fetches each file once, and after it the page plays with the server gone', async () => {
   const server = await serveSite();
   const context = await launchPersistent(mkdtempSync(join(tmpdir(), 'gravola-offline-')));
   try {
     const page = await openGame(context, server.origin);
     assert.equal((await offlineReady(page)).length, 1, 'expected one kept build after the first visit');
+    const counts = requestCounts(server);
+    const kept = ['service_worker.js', ...keptFiles].map((name) => `/${name}`);
+    assert.deepEqual(Object.fromEntries(kept.map((path) => [path, counts[path]])),
+      Object.fromEntries(kept.map((path) => [path, 1])), 'expected each kept file fetched once on the first visit');
+    assert.deepEqual(Object.entries(counts).filter(([, count]) => count > 1), [], 'expected no file fetched twice');
     server.closeAllConnections();
     await new Promise((resolve) => server.close(resolve));
     await openGame(context, server.origin, 1, page);

@@ -47,7 +47,7 @@ var Module = {
     document.body.dataset.state = 'running';
     document.getElementById('status').hidden = true;
     document.querySelectorAll('#record-controls button').forEach(function(button) { button.disabled = false; });
-    // The worker fetches the whole site again, and the browser fetches the icons the links name: only once the
+    // The browser fetches the install files the links name, and the worker keeps the site's files: only once the
     // program has drawn and waits, not in its way.
     setTimeout(function() {
       linkInstallFiles();
@@ -183,8 +183,9 @@ function loadRecord(file) {
 }
 
 // The favicon and the manifest (with its icons) for installing the page.
+var kInstallFiles = [['icon', 'favicon.ico'], ['manifest', 'gravola.webmanifest']];
 function linkInstallFiles() {
-  [['icon', 'favicon.ico'], ['manifest', 'gravola.webmanifest']].forEach(function(pair) {
+  kInstallFiles.forEach(function(pair) {
     var link = document.createElement('link');
     link.rel = pair[0];
     link.href = pair[1];
@@ -192,12 +193,32 @@ function linkInstallFiles() {
   });
 }
 
-// The site's files kept by a service worker, so that a later visit plays with no network.
+// The site's files kept by a service worker, so that a later visit plays with no network. The worker takes them
+// from the browser's cache, where this visit put them, so it starts once the browser has fetched the install files
+// just linked (or has let them be for a while): started before, it would fetch them a second time.
+var kInstallFilesWaitMilliseconds = 3000;
 function keepForOffline() {
   if (!('serviceWorker' in navigator)) return;
-  navigator.serviceWorker.register('service_worker.js').catch(function(error) {
-    console.warn('gravola: the page will not play offline: ' + error);
+  var register = function() {
+    navigator.serviceWorker.register('service_worker.js').catch(function(error) {
+      console.warn('gravola: the page will not play offline: ' + error);
+    });
+  };
+  if (navigator.serviceWorker.controller || typeof PerformanceObserver !== 'function') return register();
+  var waited = kInstallFiles.map(function(pair) { return new URL(pair[1], location.href).href; });
+  var registered = false;
+  var observer = new PerformanceObserver(function() {
+    var fetched = performance.getEntriesByType('resource').map(function(entry) { return entry.name; });
+    if (waited.every(function(address) { return fetched.indexOf(address) >= 0; })) registerOnce();
   });
+  var registerOnce = function() {
+    if (registered) return;
+    registered = true;
+    observer.disconnect();
+    register();
+  };
+  observer.observe({type: 'resource', buffered: true});
+  setTimeout(registerOnce, kInstallFilesWaitMilliseconds);
 }
 
 // The scripts stand at the end of the body, so the page's elements are there already.

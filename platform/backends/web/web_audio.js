@@ -15,6 +15,9 @@ var GravolaWebAudioLibrary = {
     restTimer: 0,
     restAfterMilliseconds: 1000,
     rests: 0,  // times the context was suspended for want of sound, for the tests
+    // Set by web_pre.js: true when it had the program play the start cue in place of the sound waiting, which the
+    // program asked for only because the start cue was not made yet.
+    playStartCueInstead: function() { return false; },
     create: function() {
       var audio = GravolaWebAudio;
       var Context = window.AudioContext || window.webkitAudioContext;
@@ -24,8 +27,11 @@ var GravolaWebAudioLibrary = {
       // click: the start cue plays at once when it does and is skipped otherwise; every later cue plays.
       var waiting = audio.waiting;
       audio.waiting = -1;
-      if (waiting >= 0 && audio.context.state === 'running') audio.play(waiting);
-      else if (!audio.allowed) audio.context.suspend();
+      if (waiting >= 0 && audio.context.state === 'running') {
+        if (!audio.playStartCueInstead()) audio.play(waiting);
+      } else if (!audio.allowed) {
+        audio.context.suspend();
+      }
     },
     // The first key or click lets a page play sound.
     allow: function() {

@@ -1,6 +1,9 @@
 // The page's program: WinMain as Windows would start it, then the page told that the game has ended; the sound cues
-// made from their recipes before it; and the program's record reader, offered to the page for the files it judges.
+// made from their recipes as it needs them; and the program's record reader, offered to the page for the files it
+// judges.
 #include <windows.h>
+// windows.h first, which mmsystem.h builds on
+#include <mmsystem.h>
 
 #include <emscripten/emscripten.h>
 #include <unistd.h>
@@ -74,11 +77,18 @@ void MakeCues(const char* name, bool ofName) {
 
 }  // namespace
 
-// web_pre.js calls these: the start cue just before main, since WinMain plays it before its first wait, and the
-// others once the program waits after its first picture, so that the picture does not wait for them. Called from
-// main, they would be merged into main and instrumented for waiting with it, kilobytes more for code that never
-// waits (shell/web.cmake).
+// web_pre.js calls these once the program has drawn its first picture, so that the picture waits for no cue: the
+// start cue where the page may sound at once (then played as WinMain asked, the program having found no file when
+// it looked for it before the picture) or once the program waits, and the others once it waits. Called from main,
+// they would be merged into main and instrumented for waiting with it, kilobytes more for code that never waits
+// (shell/web.cmake).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* gravola_web_start_cue_name() { return GRAVOLA_START_CUE; }
+
 extern "C" EMSCRIPTEN_KEEPALIVE void gravola_web_make_start_cue() { MakeCues(GRAVOLA_START_CUE, true); }
+
+extern "C" EMSCRIPTEN_KEEPALIVE void gravola_web_play_start_cue() {
+    PlaySoundA(GRAVOLA_START_CUE, GetModuleHandleA(nullptr), SND_ASYNC | SND_FILENAME);
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE void gravola_web_make_other_cues() { MakeCues(GRAVOLA_START_CUE, false); }
 

@@ -1,11 +1,13 @@
-// Gamepads in the page: while one is connected, each animation frame reads the Gamepad API and queues every pad
-// whose state changed, for the backend to turn into the keys a keyboard player would press (web_gamepad.cpp).
+// Gamepads in the page: while the page is shown and has the keyboard, it listens for pads, and while one is
+// connected each animation frame reads the Gamepad API and queues every pad whose state changed, for the backend to
+// turn into the keys a keyboard player would press (web_gamepad.cpp).
 var GravolaWebGamepadLibrary = {
   $GravolaWebGamepad__deps: ['$GravolaWebEvents', '$GravolaWebTouch'],
   $GravolaWebGamepad: {
     eventKind: -1,  // the WebRawEvent kind the backend takes pads' states as, told by it at the start
     polling: false,
-    away: false,  // the page has lost the keyboard or is hidden: its pads press nothing
+    listening: false,
+    away: false,  // the page has lost the keyboard or is hidden: it neither reads pads nor listens for them
     queued: {},  // by pad index: the state last queued, 'buttons x y'
     // The standard mapping's buttons are bits 0 to 16 of a state; a button half pressed counts as pressed.
     buttonCount: 17,
@@ -15,18 +17,37 @@ var GravolaWebGamepadLibrary = {
       var gamepad = GravolaWebGamepad;
       gamepad.eventKind = kind;
       if (!navigator.getGamepads) return;
-      // The browser tells of a pad once a button on it is pressed; from then on it is read until it is gone.
-      window.addEventListener('gamepadconnected', gamepad.poll);
-      window.addEventListener('gamepaddisconnected', gamepad.poll);
-      // A page put away with a button held lets go of it, so that no repeat goes on behind its back; what is still
-      // held is pressed again when the page comes back, as the pad is read anew.
-      var setAway = function(away) {
-        gamepad.away = away;
-        if (away) gamepad.releaseAll();
+      // A browser samples the pads for as long as a page listens for them, pad or no pad: the page listens only
+      // while it is shown and has the keyboard, as a player on a pad has it. Put away with a button held, it lets
+      // go of it, so that no repeat goes on behind its back; coming back, it reads the pads anew, so that those
+      // plugged in meanwhile or still held are found again.
+      var focused = document.hasFocus();
+      var follow = function(starting) {
+        gamepad.setAway(!focused || document.visibilityState === 'hidden', starting === true);
       };
-      window.addEventListener('blur', function() { setAway(true); });
-      window.addEventListener('focus', function() { setAway(false); });
-      document.addEventListener('visibilitychange', function() { setAway(document.visibilityState === 'hidden'); });
+      window.addEventListener('blur', function() {
+        focused = false;
+        follow();
+      });
+      window.addEventListener('focus', function() {
+        focused = true;
+        follow();
+      });
+      document.addEventListener('visibilitychange', follow);
+      follow(true);
+    },
+    // At the start no pad is known yet: the browser shows one only once a button on it is pressed, and tells of
+    // it then. Coming back, the pads it showed before tell of nothing: they are looked for once.
+    setAway: function(away, starting) {
+      var gamepad = GravolaWebGamepad;
+      gamepad.away = away;
+      if (away) gamepad.releaseAll();
+      if (away === !gamepad.listening) return;
+      gamepad.listening = !away;
+      var listen = away ? window.removeEventListener : window.addEventListener;
+      listen.call(window, 'gamepadconnected', gamepad.poll);
+      listen.call(window, 'gamepaddisconnected', gamepad.poll);
+      if (!away && !starting) gamepad.poll();
     },
     releaseAll: function() {
       var gamepad = GravolaWebGamepad;
@@ -65,14 +86,13 @@ var GravolaWebGamepadLibrary = {
     },
     frame: function() {
       var gamepad = GravolaWebGamepad;
-      if (GravolaWebEvents.ended) {
+      if (GravolaWebEvents.ended || gamepad.away) {
         gamepad.polling = false;
         return;
       }
       var seen = {};
       gamepad.standardPads().forEach(function(pad) {
         seen[pad.index] = true;
-        if (gamepad.away) return;
         var state = gamepad.stateOf(pad);
         var key = state.button + ' ' + state.x + ' ' + state.y;
         if (gamepad.queued[pad.index] === key) return;
@@ -82,7 +102,7 @@ var GravolaWebGamepadLibrary = {
         gamepad.queue(pad.index, state);
       });
       Object.keys(gamepad.queued).forEach(function(index) {
-        if (seen[index] && !gamepad.away) return;
+        if (seen[index]) return;
         delete gamepad.queued[index];
         gamepad.queue(Number(index), {button: -1, x: 0, y: 0});
       });

@@ -407,14 +407,40 @@
       GravolaWebEvents.holdInput(true);
       atStart.whenArrived = placeStoredRecord;
     }
-    // Once the packed recipes are there and the C++ runtime has started: the start cue before WinMain plays it, the
-    // others once its first picture is up.
+    // Once the C++ runtime has started, the program's reader can compare another tab's record with this one's.
     addOnPreMain(function() {
       programReads = true;
       untilProgramReads.splice(0).forEach(function(work) { work(); });
-      _gravola_web_make_start_cue();
     });
-    GravolaWebEvents.atFirstWait(function() { _gravola_web_make_other_cues(); });
+    // The cues are made from the packed recipes once the program runs, none on the way to its first picture. The
+    // program looks for the start cue just before that picture: it is not there yet, and the program asks for the
+    // default sound instead, which waits for the audio like every cue asked for before it (web_audio.js). Where the
+    // browser lets the page sound that early, the audio has the start cue made and played in its place; elsewhere
+    // (most browsers, before the first key or click) it is made with the others once the program waits.
+    var startCue = {path: null, made: false, missed: false};
+    var makeStartCue = function() {
+      if (startCue.made) return;
+      startCue.made = true;
+      _gravola_web_make_start_cue();
+    };
+    var stat = FS.stat;
+    FS.stat = function(path, dontFollow) {
+      if (!startCue.made && !startCue.missed) {
+        startCue.path = startCue.path || PATH_FS.resolve(kFolder, UTF8ToString(_gravola_web_start_cue_name()));
+        startCue.missed = PATH_FS.resolve(path) === startCue.path;
+      }
+      return stat.call(FS, path, dontFollow);
+    };
+    GravolaWebAudio.playStartCueInstead = function() {
+      if (!startCue.missed || startCue.made || GravolaWebEvents.ended) return false;
+      makeStartCue();
+      _gravola_web_play_start_cue();
+      return true;
+    };
+    GravolaWebEvents.atFirstWait(function() {
+      makeStartCue();
+      _gravola_web_make_other_cues();
+    });
   });
   // The program stops before its first wait only when it cannot start: in the page, when it cannot read the faces
   // packed in gravola.data (the file damaged, cut short or of another build). The page then says so in its sentence.
