@@ -24,6 +24,7 @@
 
 #include "backend.h"
 #include "cue_recording.h"
+#include "private_sound_server.h"
 #include "private_xvfb.h"
 #include "sdl/sdl_sound.h"
 
@@ -100,89 +101,15 @@ bool LoopUntil(const std::string& entry, std::size_t count, double seconds) {
     return true;
 }
 
-pid_t Spawn(const std::vector<std::string>& command, const std::string& log) {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    std::vector<char*> arguments;
-    for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
-    arguments.push_back(nullptr);
-    if (std::freopen(log.c_str(), "w", stdout) == nullptr || std::freopen(log.c_str(), "a", stderr) == nullptr)
-        _exit(126);
-    execvp(arguments[0], arguments.data());
-    _exit(127);
+// Every sound the sink played since Record, heard against the note.
+std::vector<HeardSound> Heard(PrivateSoundServer& sound) {
+    sound.StopRecording();
+    std::ifstream file(sound.Recording(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> interleaved(bytes.size() / 2);
+    std::memcpy(interleaved.data(), bytes.data(), interleaved.size() * 2);
+    return HearSounds(FirstChannel(interleaved, 2, kRate), {{"note", Note()}});
 }
-
-// A private PulseAudio server with a null sink, that can be stopped and started again at the same address, and a
-// recorder of what its sink plays.
-struct SoundServer {
-    std::string folder;
-    std::string address;
-    pid_t server = -1;
-    pid_t recorder = -1;
-
-    bool Start() {
-        const std::string command = std::string("bash ") + std::getenv("GRAVOLA_PRIVATE_PULSE") + " " + folder;
-        FILE* started = popen(command.c_str(), "r");
-        if (started == nullptr) return false;
-        char line[512] = "";
-        address.clear();
-        if (std::fgets(line, sizeof line, started)) address = std::string(line, std::strcspn(line, "\n"));
-        if (std::fgets(line, sizeof line, started)) server = std::atoi(line);
-        return pclose(started) == 0 && !address.empty() && server > 0;
-    }
-    void Stop() {
-        StopRecording();
-        if (server <= 0) return;
-        kill(server, SIGTERM);
-        // The daemon was started apart from this process, by setsid: it is gone once its socket answers no more.
-        const std::string ask = "PULSE_SERVER=" + address + " pactl info >/dev/null 2>&1";
-        for (int tries = 0; tries < 200 && std::system(ask.c_str()) == 0; ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        while (kill(server, 0) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        server = -1;
-    }
-    std::string Recording() const { return folder + "/recording.raw"; }
-    // Records from once the server has the recorder's stream and its sink plays at the recorder's pace, so that
-    // nothing played after this goes unheard or late: a null sink just started renders its first two seconds in
-    // one block, and a stream's first samples would reach it only once those are over.
-    bool Record() {
-        fs::remove(Recording());
-        setenv("PULSE_SERVER", address.c_str(), 1);
-        recorder = Spawn({"parec", "--device=gravola_sink.monitor", "--format=s16le", "--rate=44100", "--channels=2",
-                          "--latency-msec=100", "--file-format=raw", Recording()},
-                         folder + "/parec.log");
-        const std::string streams = "PULSE_SERVER=" + address + " pactl list short source-outputs 2>/dev/null";
-        for (int tries = 0; tries < 200; ++tries) {
-            FILE* list = popen(streams.c_str(), "r");
-            char stream[256];
-            const bool listed = list != nullptr && std::fgets(stream, sizeof stream, list) != nullptr;
-            if (list != nullptr) pclose(list);
-            if (listed) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        std::error_code error;
-        for (int tries = 0; tries < 250; ++tries) {
-            if (fs::file_size(Recording(), error) > 0) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-    void StopRecording() {
-        if (recorder <= 0) return;
-        kill(recorder, SIGINT);
-        waitpid(recorder, nullptr, 0);
-        recorder = -1;
-    }
-    // Every sound the sink played since Record, heard against the note.
-    std::vector<HeardSound> Heard() {
-        StopRecording();
-        std::ifstream file(Recording(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        std::vector<std::int16_t> interleaved(bytes.size() / 2);
-        std::memcpy(interleaved.data(), bytes.data(), interleaved.size() * 2);
-        return HearSounds(FirstChannel(interleaved, 2, kRate), {{"note", Note()}});
-    }
-};
 
 std::string Described(const std::vector<HeardSound>& heard) {
     std::string text;
@@ -224,11 +151,11 @@ protected:
     }
 
     static std::string skipReason;
-    static SoundServer sound;
+    static PrivateSoundServer sound;
     static int noteSound;
 };
 std::string SdlAudioOnPulse::skipReason;
-SoundServer SdlAudioOnPulse::sound;
+PrivateSoundServer SdlAudioOnPulse::sound;
 int SdlAudioOnPulse::noteSound = -1;
 
 TEST_F(SdlAudioOnPulse, EndsACueCutByTheNextWithoutAClick) {
@@ -243,7 +170,7 @@ TEST_F(SdlAudioOnPulse, EndsACueCutByTheNextWithoutAClick) {
     }
     ASSERT_TRUE(BackendPlayLoadedSound(noteSound));
     Loop(0.6);
-    const std::vector<HeardSound> heard = sound.Heard();
+    const std::vector<HeardSound> heard = Heard(sound);
     ASSERT_EQ(heard.size(), kCuts + 2u) << "expected the note, then cut " << kCuts << " times, heard:\n"
                                         << Described(heard);
     for (std::size_t index = 0; index < heard.size(); ++index) {
@@ -295,7 +222,7 @@ TEST_F(SdlAudioOnPulse, RestsWithoutWaitingForTheCloseAndPlaysWholeACueThatComes
     EXPECT_EQ(std::vector<std::string>(order.end() - 2, order.end()),
               (std::vector<std::string>{"rest returned", "closed"}))
         << "the call that lets the device rest waited for its close (" << restMilliseconds << " ms)";
-    const std::vector<HeardSound> heard = sound.Heard();
+    const std::vector<HeardSound> heard = Heard(sound);
     ASSERT_EQ(heard.size(), 2u) << "expected the note twice, heard:\n" << Described(heard);
     for (const HeardSound& note : heard) EXPECT_EQ(FaultOf(note), "") << Described(heard);
 }
@@ -319,7 +246,7 @@ TEST_F(SdlAudioOnPulse, PlaysWholeACueASecondAfterTheSoundServerCameBack) {
     Loop(1);
     ASSERT_TRUE(BackendPlayLoadedSound(noteSound));
     Loop(0.8);
-    const std::vector<HeardSound> heard = sound.Heard();
+    const std::vector<HeardSound> heard = Heard(sound);
     ASSERT_EQ(heard.size(), 1u) << "expected the note played a second after the server came back, heard:\n"
                                 << Described(heard);
     EXPECT_EQ(FaultOf(heard[0]), "") << Described(heard);

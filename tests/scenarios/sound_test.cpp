@@ -1,6 +1,7 @@
 // Sound as a player hears it: the native program played through a private sound server, its output recorded and
 // each cue heard whole, and no audio thread left waking once nothing plays.
 #include "gravola_fixture.h"
+#include "private_sound_server.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,55 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A private PulseAudio server with a null sink (tests/support/private_pulse.sh), and a recorder of what the sink
-// plays, for the length of one test.
-struct SoundServer {
-    std::string folder;
-    std::string address;
-    pid_t server = -1;
-    pid_t recorder = -1;
-
-    bool Start() {
-        char pattern[] = "/tmp/gravola-sound.XXXXXX";
-        if (!mkdtemp(pattern)) return false;
-        folder = pattern;
-        const std::string command = std::string("bash ") + std::getenv("GRAVOLA_PRIVATE_PULSE") + " " + folder;
-        FILE* started = popen(command.c_str(), "r");
-        if (!started) return false;
-        char line[512] = "";
-        if (std::fgets(line, sizeof line, started)) address = std::string(line, std::strcspn(line, "\n"));
-        if (std::fgets(line, sizeof line, started)) server = std::atoi(line);
-        if (pclose(started) != 0 || address.empty() || server <= 0) return false;
-        recorder = StartCommand({"parec", "--device=gravola_sink.monitor", "--format=s16le", "--rate=44100",
-                                 "--channels=2", "--latency-msec=100", "--file-format=raw", Recording()},
-                                folder + "/parec.log", {"PULSE_SERVER=" + address});
-        // Recording only once the server has the recorder's stream, or a cue played meanwhile would go unheard.
-        const std::string streams = "PULSE_SERVER=" + address + " pactl list short source-outputs 2>/dev/null";
-        const auto recording = [&] {
-            FILE* list = popen(streams.c_str(), "r");
-            if (!list) return false;
-            char stream[256];
-            const bool listed = std::fgets(stream, sizeof stream, list) != nullptr;
-            pclose(list);
-            return listed;
-        };
-        return recorder > 0 && WaitUntil(recording, 10);
-    }
-    std::string Recording() const { return folder + "/recording.raw"; }
-    void StopRecording() {
-        if (recorder <= 0) return;
-        kill(recorder, SIGINT);
-        waitpid(recorder, nullptr, 0);
-        recorder = -1;
-    }
-    ~SoundServer() {
-        StopRecording();
-        if (server > 0) kill(server, SIGTERM);
-        std::error_code ignored;
-        if (!folder.empty()) fs::remove_all(folder, ignored);
-    }
-};
 
 // The program's threads by name, with how often each was switched to since it began.
 std::map<std::string, long> ThreadSwitches(pid_t pid) {
@@ -106,8 +58,8 @@ class SoundTest : public GravolaTest {};
 
 TEST_F(SoundTest, EveryCueIsHeardWholeAndTheDeviceRestsWhenNothingPlays) {
     if (UnderWine()) GTEST_SKIP() << "the recording of a sound server is the native program's test";
-    SoundServer sound;
-    ASSERT_TRUE(sound.Start()) << "no private PulseAudio server with a recorder in " << sound.folder;
+    PrivateSoundServer sound;
+    ASSERT_TRUE(sound.Start() && sound.Record()) << "no private PulseAudio server with a recorder in " << sound.folder;
     soundServer = sound.address;
     Start("win98");
     WaitForMainWindow();
