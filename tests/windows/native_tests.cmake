@@ -12,4 +12,4 @@ gravola_embed_resources(windows_tests ${PROJECT_SOURCE_DIR}/res/gravola.rc ${CMA
     DEPENDS ${CMAKE_BINARY_DIR}/assets/gravola.ico gravola_assets)
 target_link_libraries(windows_tests PRIVATE gravola_shell gravola_platform gravola_backend_headless gravola_warnings
                       GTest::gtest_main)
-gtest_discover_tests(windows_tests DISCOVERY_MODE PRE_TEST)
+gtest_discover_tests(windows_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS quick)
