@@ -43,7 +43,7 @@ for part in "${parts[@]}"; do
         ctest --preset native -j"$jobs"
         ;;
     sanitize)
-        echo "== AddressSanitizer and UndefinedBehaviorSanitizer, with the fuzz target"
+        echo "== AddressSanitizer and UndefinedBehaviorSanitizer, with the fuzz targets"
         build sanitize
         ctest --preset sanitize -j"$jobs"
         ;;

@@ -1,4 +1,4 @@
-// The seam between the Win32 layer and what shows its windows: SDL on a desktop, or the headless test backend.
+// The seam between the Win32 layer and what shows its windows: SDL on a desktop, a page in a browser, or headless.
 #pragma once
 
 #include <cstddef>
@@ -105,8 +105,10 @@ std::string BackendClipboardText();
 // Hears that the layer's menu loop starts or ends: inside one a pad's face buttons are Enter and Escape, not turns.
 void BackendMenuLoop(bool running);
 
-// Shows a modal message with one OK button and returns once it is dismissed (on stderr without a display).
+// Shows a modal message with one OK button and returns once it is dismissed (SDL: on stderr without a display;
+// the page: the browser's alert).
 void BackendShowMessage(const char* caption, const char* text);
 
-// Meets a call the layer does not support: headless ends the program saying what; SDL says it on stderr once per what.
+// Meets a call the layer does not support: headless ends the program saying what; SDL says it on stderr, the page
+// in the console, once per what.
 void BackendUnsupported(const char* what);
