@@ -39,7 +39,7 @@ package=(
 # Everything the tests, the benchmarks and the pictures use besides.
 test=(
     libgtest-dev googletest                       # unit and white-box tests
-    clang libclang-rt-14-dev                      # sanitizer build and the fuzz target
+    clang libclang-rt-14-dev                      # sanitizer build and the fuzz targets
     clang-format                                  # the layout of the C++, which test.sh checks
     xvfb x11-utils                                # a headless X server for the scenarios
     openbox                                       # a window manager on that server, for the desktop scenarios
