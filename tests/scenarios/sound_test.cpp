@@ -67,7 +67,8 @@ TEST_F(SoundTest, EveryCueIsHeardWholeAndTheDeviceRestsWhenNothingPlays) {
 
     // The start cue plays, then the device closes, and with it SDL's audio thread. The device opens once the first
     // picture is up, which a busy machine may let the window show before: the opening is waited for first.
-    WaitUntil([&] { return HasAudioThread(program.pid); }, 3);
+    ASSERT_TRUE(WaitUntil([&] { return HasAudioThread(program.pid); }, 10))
+        << "the audio device never opened for the start cue";
     EXPECT_TRUE(WaitUntil([&] { return !HasAudioThread(program.pid); }, 10))
         << "the audio device was still open 10 s after the start cue";
     // The sound server tells the program's client library that the stream went; once that is taken, all rests.
