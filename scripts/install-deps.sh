@@ -97,7 +97,14 @@ echo "== Debian packages for $purpose: installing ${missing[*]}"
 
 # sudo keeps only the variables it is given on its command line: env passes apt's on.
 sudo=()
-[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+if [[ $(id -u) -ne 0 ]]; then
+    if ! command -v sudo >/dev/null; then
+        echo "install-deps.sh: installing needs root: run this again as root, or install sudo, or install these" \
+             "yourself: ${missing[*]}" >&2
+        exit 1
+    fi
+    sudo=(sudo)
+fi
 apt_get=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -o Dpkg::Use-Pty=0)
 if [[ " ${missing[*]} " == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     "${sudo[@]}" dpkg --add-architecture i386
