@@ -34,7 +34,6 @@ package=(
     dpkg-dev                                      # the version, the hardening flags and the library dependencies
     git                                           # the last commit's time, stamped into every archive
     zip
-    lintian                                       # checking the .deb before it is handed out
 )
 # Everything the tests, the benchmarks and the pictures use besides.
 test=(
@@ -51,6 +50,7 @@ test=(
     fonts-dejavu-core                             # the face the page's own text falls back to after Tahoma
     pulseaudio pulseaudio-utils                   # a private sound server with a null sink, and its recorder
     appstream unzip man-db                        # checking what scripts/package.sh makes
+    lintian                                       # the packages test's check of the .deb
     python3                                       # reading gravola.exe's manifest and version out of the built exe
 )
 
