@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game.h"
+#include "gravola_version.h"
 #include "headless.h"
 #include "paint.h"
 #include "shell.h"
@@ -48,7 +49,7 @@ void ShowChangedFrame() {
 }
 
 int GameSurfacePresents() {
-    const HeadlessSurface* surface = HeadlessSurfaceTitled("GRAVOLA v 1.01");
+    const HeadlessSurface* surface = HeadlessSurfaceTitled(GRAVOLA_WINDOW_TITLE);
     return surface ? surface->presentCount : -1;
 }
 

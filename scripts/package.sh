@@ -93,8 +93,9 @@ rm -rf "$win_stage"
 install -d "$win_stage"
 install -m 644 "$windows/shell/gravola.exe" "$win_stage/gravola.exe"
 for cue in "${cue_files[@]}"; do install -m 644 "$native/assets/$cue" "$win_stage/$cue"; done
-# Text for Notepad: CR LF. The program draws with the faces Windows has, so our licence is the only one it needs.
-sed 's/$/\r/' packaging/readme-win32.txt >"$win_stage/readme.txt"
+# Text for Notepad: CR LF, the readme with its version filled in. The program draws with the faces Windows has,
+# so our licence is the only one it needs.
+sed -e "s/@PROJECT_VERSION@/$version/g" -e 's/$/\r/' packaging/readme-win32.txt.in >"$win_stage/readme.txt"
 sed 's/$/\r/' LICENSE >"$win_stage/license.txt"
 chmod 644 "$win_stage/readme.txt" "$win_stage/license.txt"
 zip_tree "$win_stage" "$dist/gravola-$version-win32.zip"

@@ -3,12 +3,13 @@
 
 #include <windows.h>
 
+#include "gravola_version.h"  // generated from project() in the top CMakeLists.txt
 #include "resource.h"
 
 constexpr char kMainWindowClass[] = "hwnd";
 constexpr UINT kMainWindowClassStyle = CS_HREDRAW | CS_VREDRAW;
 constexpr int kMainWindowBackground = WHITE_BRUSH;  // the stock brush that erases the client area
-constexpr char kMainWindowTitle[] = "GRAVOLA v 1.01";
+constexpr char kMainWindowTitle[] = GRAVOLA_WINDOW_TITLE;
 constexpr DWORD kMainWindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;  // a fixed size: no sizing frame
 constexpr int kMainWindowX = 0;
 constexpr int kMainWindowY = 0;

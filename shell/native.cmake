@@ -38,7 +38,11 @@ foreach(size IN LISTS GRAVOLA_DESKTOP_ICON_SIZES)
     install(FILES ${CMAKE_BINARY_DIR}/assets/gravola-${size}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME gravola.png)
 endforeach()
-# For software centres and man: the AppStream description, named by its component id, and the manual page.
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/gravola.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+# For software centres and man: the AppStream description, named by its component id, and the manual page, each
+# with the version of project() filled in.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/gravola.metainfo.xml.in ${GRAVOLA_GENERATED_DIR}/gravola.metainfo.xml
+               @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/gravola.6.in ${GRAVOLA_GENERATED_DIR}/gravola.6 @ONLY)
+install(FILES ${GRAVOLA_GENERATED_DIR}/gravola.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
         RENAME org.example.gravola.metainfo.xml)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/gravola.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${GRAVOLA_GENERATED_DIR}/gravola.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

@@ -7,6 +7,7 @@ set -uo pipefail
 build_dir=$1
 
 source "$(dirname "$0")/../support/shell_test.sh"
+title=$(window_title_of "$build_dir") || exit 1
 xvfb_pid=""
 game_pid=""
 stop_programs() {
@@ -189,13 +190,13 @@ else
     game_pid=$!
     shown=no
     for _ in $(seq 150); do
-        if xwininfo -display "$display" -root -tree 2>/dev/null | grep -q '"GRAVOLA v 1.01"'; then
+        if xwininfo -display "$display" -root -tree 2>/dev/null | grep -qF "\"$title\""; then
             shown=yes
             break
         fi
         sleep 0.1
     done
-    [[ $shown == yes ]] || fail "no window \"GRAVOLA v 1.01\" appeared on $display; stderr: $(cat "$work/err")"
+    [[ $shown == yes ]] || fail "no window \"$title\" appeared on $display; stderr: $(cat "$work/err")"
     [[ $(readlink "/proc/$game_pid/cwd") == "$home/.local/share/gravola" ]] ||
         fail "the game runs in $(readlink "/proc/$game_pid/cwd"), expected $home/.local/share/gravola"
     expect_cues_in "first start" "$home/.local/share/gravola"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The scripts name the build chain, the job counts and the cues once: the chain in CMakePresets.json, the rest in
 # scripts/common.sh; where a file cannot take the cues from there (the installed launcher, CMake, the program, the
-# cues' recipes) its own spelling must agree with it.
+# cues' recipes) its own spelling must agree with it. The version stands in project() of CMakeLists.txt alone and
+# the window title in res/gravola_version.h.in alone; every other file takes them from the build.
 # Usage: named_once_test.sh   (run from the top of the tree)
 set -uo pipefail
 source "$(dirname "$0")/../support/shell_test.sh"
@@ -35,4 +36,29 @@ for named in $(grep -ohE -- '--preset[ =]+[a-z-]+' scripts/*.sh | awk '{ print $
     grep -qx -- "$named" <<<"$presets" || fail "a script names the preset $named, which CMakePresets.json lacks"
 done
 
-echo "the chain, the job counts and the cues are each named once, and every spelling of the cues agrees"
+# --- The version and the window title are typed once. Besides project() the version may stand only where a file
+# cannot take it from the build: the changelog's entry of the release (package.sh checks it against project()), the
+# facts tests/probes/run.sh wrote down from the program under Wine, and the README's names of the files a player
+# downloads, which a reader copies into a command.
+version=$(sed -n 's/^project(Gravola VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+[[ -n $version ]] || fail "project() in CMakeLists.txt names no version"
+title_start=$(sed -n 's/^#define GRAVOLA_WINDOW_TITLE "\(.*\)@PROJECT_VERSION@"$/\1/p' res/gravola_version.h.in)
+[[ -n $title_start ]] || fail "res/gravola_version.h.in defines no GRAVOLA_WINDOW_TITLE that ends in the version"
+version_pattern="(^|[^0-9.])${version//./\\.}([^0-9]|\$)"  # not within a longer number
+download_names="gravola_${version//./\\.}-[0-9]+_amd64\.deb|gravola-${version//./\\.}-(win32|web)(\.zip|/)"
+while IFS=: read -r file line text; do
+    case $file in
+    CMakeLists.txt) [[ $text == "project(Gravola VERSION $version "* ]] && continue ;;
+    packaging/changelog) [[ $text == "gravola ($version-"[0-9]*") "* ]] && continue ;;
+    tests/probes/wine_facts_win98.txt) continue ;;
+    README.md) grep -qE "$version_pattern" <<<"$(sed -E "s#$download_names##g" <<<"$text")" || continue ;;
+    esac
+    fail "$file:$line types the version $version, which should come from project(): $text"
+done < <(git grep -nE "$version_pattern" -- .)
+while IFS=: read -r file line text; do
+    [[ $file == res/gravola_version.h.in ]] && continue
+    fail "$file:$line types the window title, which should come from gravola_version.h: $text"
+done < <(git grep -nF -- "$title_start")
+
+echo "the chain, the job counts, the cues, the version and the title are each named once, and every spelling of the" \
+     "cues agrees"

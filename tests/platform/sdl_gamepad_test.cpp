@@ -20,6 +20,7 @@
 
 #include <unistd.h>
 
+#include "gravola_version.h"
 #include "private_xvfb.h"
 
 // Xlib's macros (None, Bool, Status) would clash with the headers above.
@@ -29,7 +30,7 @@
 
 namespace {
 
-constexpr char kMainTitle[] = "GRAVOLA v 1.01";
+constexpr char kMainTitle[] = GRAVOLA_WINDOW_TITLE;
 
 // What the driver saw go wrong, said by the test once the program has ended.
 std::vector<std::string> failures;

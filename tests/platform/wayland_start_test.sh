@@ -5,9 +5,9 @@
 set -uo pipefail
 build_dir=$1
 program=$build_dir/gravola
-title='"GRAVOLA v 1.01"'
 
 source "$(dirname "$0")/../support/shell_test.sh"
+title="\"$(window_title_of "$build_dir")\"" || exit 1  # quoted as xwininfo shows it
 group_leaders=()
 game_pid=""
 stop_programs() {

@@ -40,7 +40,7 @@ mkdir -p "$build" "$shot_dir"
 i686-w64-mingw32-windres -I "$root/res" -I "$icon_dir" -I "$version_dir" "$root/res/gravola.rc" -O coff \
     -o "$build/gravola_res.o"
 # The probe's parts are every layout_*.cpp here; the window it measures is the shell's (shell/main_window.h).
-i686-w64-mingw32-g++ -std=c++20 -O1 -Wall -Wextra -I "$root/res" -I "$root/shell" -mwindows -static \
+i686-w64-mingw32-g++ -std=c++20 -O1 -Wall -Wextra -I "$root/res" -I "$root/shell" -I "$version_dir" -mwindows -static \
     "$here"/layout_*.cpp "$here/probe_wine.cpp" "$build/gravola_res.o" -o "$build/layout_probe.exe"
 
 # Inside the session: answer the probe's screenshot requests while it runs.

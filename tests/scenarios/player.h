@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "gravola_version.h"
+
 // Colours as the program names them: 0x00BBGGRR.
 using Colour = std::uint32_t;
 constexpr Colour kBlack = 0x00000000;
@@ -17,7 +19,7 @@ constexpr Colour kFrameGrey = 0x00808080;
 constexpr Colour kScoreTextColour = 0x00FF3232;
 constexpr Colour kStatusTextColour = 0x00FF1EFF;
 
-constexpr const char* kMainTitle = "GRAVOLA v 1.01";
+constexpr const char* kMainTitle = GRAVOLA_WINDOW_TITLE;
 
 struct Point {
     int x;

@@ -38,3 +38,12 @@ run_exit_cleanups() {
     exit "$status"
 }
 trap run_exit_cleanups EXIT
+
+# The game window's title as the build at <build dir> made it, read from its generated header so that no test
+# types it again.
+window_title_of() {
+    local header=$1/generated/gravola_version.h title
+    title=$(sed -n 's/^#define GRAVOLA_WINDOW_TITLE "\(.*\)"$/\1/p' "$header" 2>/dev/null)
+    [[ -n $title ]] || fail "no window title in $header"
+    echo "$title"
+}

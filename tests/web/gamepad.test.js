@@ -7,12 +7,12 @@ import { mkdtemp } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
-  useSite, launchPersistent, openGame, idle, advance, titles, readRecord, boxOfColour, pictureDigest, dropToGameOver
+  useSite, launchPersistent, openGame, idle, advance, titles, readRecord, boxOfColour, pictureDigest, dropToGameOver,
+  kMainTitle,
 } from './helpers.js';
 
 const server = useSite();
 
-const kMain = 'GRAVOLA v 1.01';
 const kPiece = [255, 255, 255];  // the first piece of seed 1 is white
 // The standard mapping's buttons.
 const kSouth = 0, kEast = 1, kBack = 8, kStart = 9, kUp = 12, kDown = 13, kLeft = 14, kRight = 15;
@@ -108,17 +108,17 @@ test('a whole game is played with a pad alone: Start and south through the menu,
 
     // Back is the Pause command; a face button resumes, as any key does.
     await tap(page, kBack);
-    const paused = await pictureDigest(page, kMain);
+    const paused = await pictureDigest(page, kMainTitle);
     await advance(page, 3000);
-    assert.equal(await pictureDigest(page, kMain), paused, 'expected Back to pause: the picture moved');
+    assert.equal(await pictureDigest(page, kMainTitle), paused, 'expected Back to pause: the picture moved');
     await tap(page, kEast);
     await advance(page, 2000);
-    assert.notEqual(await pictureDigest(page, kMain), paused, 'expected east to resume: the picture stood still');
+    assert.notEqual(await pictureDigest(page, kMainTitle), paused, 'expected east to resume: the picture stood still');
 
     const drop = { down: () => padDo(page, 'button', kDown, true), up: () => padDo(page, 'button', kDown, false) };
     assert.ok(await dropToGameOver(page, drop), 'expected the game to end with the D-pad held down');
     await tap(page, kSouth);
-    assert.deepEqual(await titles(page), [kMain], 'expected south, Enter, to close the Name dialog');
+    assert.deepEqual(await titles(page), [kMainTitle], 'expected south, Enter, to close the Name dialog');
     assert.match(await readRecord(page) ?? '', /^[1-9][0-9]* Anonymous\t$/, 'expected the default name recorded');
 
     // Hi-scores: east, Escape, leaves it open as the dialog ignores Escape; south, its OK, closes it.
@@ -126,11 +126,11 @@ test('a whole game is played with a pad alone: Start and south through the menu,
     await tap(page, kRight);
     await tap(page, kRight);
     await tap(page, kSouth);
-    assert.deepEqual(await titles(page), [kMain, 'Hi - scores'], 'expected Start, Right, Right, south to open Hi-scores');
+    assert.deepEqual(await titles(page), [kMainTitle, 'Hi - scores'], 'expected Start, Right, Right, south to open Hi-scores');
     await tap(page, kEast);
-    assert.deepEqual(await titles(page), [kMain, 'Hi - scores'], 'expected east to leave Hi-scores open');
+    assert.deepEqual(await titles(page), [kMainTitle, 'Hi - scores'], 'expected east to leave Hi-scores open');
     await tap(page, kSouth);
-    assert.deepEqual(await titles(page), [kMain], 'expected south to close Hi-scores');
+    assert.deepEqual(await titles(page), [kMainTitle], 'expected south to close Hi-scores');
 
     // Exit, from the Game pop-up: Start, south, the D-pad down to Exit, south.
     await tap(page, kStart);

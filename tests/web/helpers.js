@@ -1,7 +1,7 @@
 // Shared by the browser tests: a static server for build/web/site on 127.0.0.1, Debian's Chromium through
 // playwright-core, and the page's test hooks (?test: virtual clock, fixed seed).
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync } from 'node:fs';
+import { mkdtempSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -10,6 +10,14 @@ import { before, after } from 'node:test';
 import { chromium } from 'playwright-core';
 
 export const siteDir = process.env.GRAVOLA_SITE ?? new URL('../../build/web/site', import.meta.url).pathname;
+
+// The game window's title as the build made it: its generated header lies beside the site, in the build directory.
+export const kMainTitle = (() => {
+  const header = join(siteDir, '..', 'generated', 'gravola_version.h');
+  const title = readFileSync(header, 'utf8').match(/^#define GRAVOLA_WINDOW_TITLE "(.*)"$/m)?.[1];
+  if (!title) throw new Error(`no window title in ${header}`);
+  return title;
+})();
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm',

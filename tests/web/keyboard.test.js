@@ -8,10 +8,10 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
   useBrowser, launchPersistent, openGame, press, idle, advance, boxOfColour, titles, dropToGameOver, untilMoved,
+  kMainTitle,
 } from './helpers.js';
 
 const kPiece = [255, 255, 255];  // the first piece of seed 1 is white
-const kMain = 'GRAVOLA v 1.01';
 // The Name box's client area in the Name dialog's pixels: x, y, width, height.
 const kNameBox = [8, 5, 251, 14];
 
@@ -230,9 +230,9 @@ for (const { name, press: pressEnter } of kEnters) {
     await idle(page);
     await pressEnter(page);
     await idle(page);
-    assert.deepEqual(await titles(page), [kMain], 'expected Enter to press OK and close the Name dialog');
+    assert.deepEqual(await titles(page), [kMainTitle], 'expected Enter to press OK and close the Name dialog');
     assert.equal(await recordedName(page), 'Zo\xEB', 'expected "Zoë" stored as Windows-1252');
-    assert.equal((await typingField(page, kMain)).focused, 'BODY', 'expected the field gone with the dialog');
+    assert.equal((await typingField(page, kMainTitle)).focused, 'BODY', 'expected the field gone with the dialog');
     await page.close();
   });
 }

@@ -9,12 +9,11 @@ import { join } from 'node:path';
 import {
   useSite, launchPersistent, openGame, press, idle, advance, titles, dropToGameOver, dropByTouch, clickAt, tapAt,
   touchScreen, windowPlaces, pageBoxes, kGameItem, kNewItem, kHiScoresItem, kHiScoresButton, kAboutItem,
-  kAboutButton, kNameButton
+  kAboutButton, kNameButton, kMainTitle
 } from './helpers.js';
 
 const server = useSite();
 
-const kMain = 'GRAVOLA v 1.01';
 
 // Phones and tablets are touch screens, with the pad beside or below the game.
 const kPhone = { isMobile: true, hasTouch: true };
@@ -61,7 +60,7 @@ async function misplaced(page) {
     if (place.left < desk.left - 1e-3 || place.top < desk.top - 1e-3 || place.right > desk.right + 1e-3 ||
         place.bottom > desk.bottom + 1e-3)
       wrongs.push(`${at}: expected wholly inside the page's desktop`);
-    if (place.title !== kMain) continue;
+    if (place.title !== kMainTitle) continue;
     const offCentre = [
       (place.left + place.right) / 2 - (desk.left + desk.right) / 2,
       (place.top + place.bottom) / 2 - (desk.top + desk.bottom) / 2,
@@ -100,23 +99,23 @@ test('at every screen size each dialog opens wholly on the page, the main window
         wrongs.push(...(await misplaced(page)).map((wrong) => `${name}, ${what}: ${wrong}`));
       };
       await seen('at start');
-      await point(kMain, kHiScoresItem);
-      assert.deepEqual(await titles(page), [kMain, 'Hi - scores'], `${name}: expected Hi-scores open`);
+      await point(kMainTitle, kHiScoresItem);
+      assert.deepEqual(await titles(page), [kMainTitle, 'Hi - scores'], `${name}: expected Hi-scores open`);
       await seen('Hi-scores');
       await point('Hi - scores', kHiScoresButton);
-      await point(kMain, kAboutItem);
-      assert.deepEqual(await titles(page), [kMain, 'About'], `${name}: expected About open`);
+      await point(kMainTitle, kAboutItem);
+      assert.deepEqual(await titles(page), [kMainTitle, 'About'], `${name}: expected About open`);
       await seen('About');
       // Its button, pressed where it is seen, closes each dialog: the dialog can be reached.
       await point('About', kAboutButton);
-      assert.deepEqual(await titles(page), [kMain], `${name}: expected About closed by its button`);
-      await point(kMain, kGameItem);
-      await point(kMain, kNewItem);
+      assert.deepEqual(await titles(page), [kMainTitle], `${name}: expected About closed by its button`);
+      await point(kMainTitle, kGameItem);
+      await point(kMainTitle, kNewItem);
       assert.ok(await dropToGameOver(page, fingers ? dropByTouch(page, fingers) : undefined),
         `${name}: expected the game to end with Drop held`);
       await seen('Name');
       await point('Name:', kNameButton);
-      assert.deepEqual(await titles(page), [kMain], `${name}: expected the Name dialog closed by its OK button`);
+      assert.deepEqual(await titles(page), [kMainTitle], `${name}: expected the Name dialog closed by its OK button`);
     } finally {
       await context.close();
     }
@@ -128,11 +127,11 @@ test('a rotation and a resize in the middle of a game keep the windows on the pa
   async () => {
     const { context, page } = await openAt({ width: 390, height: 844, deviceScaleFactor: 3, ...kPhone });
     try {
-      await tapAt(page, kMain, ...kGameItem);
-      await tapAt(page, kMain, ...kNewItem);
+      await tapAt(page, kMainTitle, ...kGameItem);
+      await tapAt(page, kMainTitle, ...kNewItem);
       await advance(page, 1000);
       const scaleOfMain = async () =>
-        Math.round((await windowPlaces(page)).find((p) => p.title === kMain).scale * 1000) / 1000;
+        Math.round((await windowPlaces(page)).find((p) => p.title === kMainTitle).scale * 1000) / 1000;
       const standing = await scaleOfMain();
       const steps = [
         ['lying down', { width: 844, height: 390 }],
@@ -152,10 +151,10 @@ test('a rotation and a resize in the middle of a game keep the windows on the pa
         'expected the scale to follow each size: 4 standing (bar above, pad below), 2 lying down, 3 at 640x480, 6 at 1400x1000');
 
       // About open during a rotation stays on the page.
-      await tapAt(page, kMain, ...kAboutItem);
+      await tapAt(page, kMainTitle, ...kAboutItem);
       await page.setViewportSize({ width: 844, height: 390 });
       await settle(page);
-      assert.deepEqual(await titles(page), [kMain, 'About'], 'expected About still open');
+      assert.deepEqual(await titles(page), [kMainTitle, 'About'], 'expected About still open');
       assert.deepEqual(await misplaced(page), [], 'expected About and the main window in place after the rotation');
       await tapAt(page, 'About', ...kAboutButton);
     } finally {
@@ -170,14 +169,14 @@ test('a browser zoom in the middle of a game keeps the windows in place at the s
   try {
     await press(page, 'Alt+G', 'n');
     await advance(page, 1000);
-    await clickAt(page, kMain, ...kAboutItem);
+    await clickAt(page, kMainTitle, ...kAboutItem);
     const session = await context.newCDPSession(page);
     for (const zoom of [2, 1.5, 0.5, 1]) {
       await session.send('Emulation.setDeviceMetricsOverride',
         { width: Math.round(1400 / zoom), height: Math.round(1000 / zoom), deviceScaleFactor: zoom, mobile: false });
       await settle(page);
       const places = await windowPlaces(page);
-      assert.deepEqual(places.map((p) => [p.title, Math.round(p.scale * 1000) / 1000]), [[kMain, 2], ['About', 2]],
+      assert.deepEqual(places.map((p) => [p.title, Math.round(p.scale * 1000) / 1000]), [[kMainTitle, 2], ['About', 2]],
         `expected both windows at scale 2 at a zoom of ${zoom}`);
       assert.deepEqual(await misplaced(page), [], `expected the windows in place at a zoom of ${zoom}`);
     }

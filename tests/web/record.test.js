@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
   useBrowser, openGame, press, idle, titles, readRecord, recordName, dropToGameOver, pictureDigest,
-  clickAt, kHiScoresItem, kAboutItem, kHiScoresButton, launchPersistent, siteDir,
+  clickAt, kHiScoresItem, kAboutItem, kHiScoresButton, launchPersistent, siteDir, kMainTitle
 } from './helpers.js';
 
 const browser = useBrowser();
@@ -21,14 +21,14 @@ test('a game over asks for the name in the Name dialog and writes "<score> <name
   assert.equal(await readRecord(page), null, 'expected a fresh profile to hold no record');
   await press(page, 'Alt+G', 'n');
   assert.ok(await dropToGameOver(page), 'expected the game to end with Down held');
-  assert.deepEqual(await titles(page), ['GRAVOLA v 1.01', 'Name:'], 'expected the Name dialog above the main window');
+  assert.deepEqual(await titles(page), [kMainTitle, 'Name:'], 'expected the Name dialog above the main window');
   await press(page, 'Tab');
   await page.keyboard.type('Web');
   await idle(page);
   await press(page, 'Enter');
   recorded = await readRecord(page);
   assert.match(recorded ?? '', /^[1-9][0-9]* Web\t$/, 'expected the score, a space, the name and a tab');
-  assert.deepEqual(await titles(page), ['GRAVOLA v 1.01'], 'expected the dialog gone');
+  assert.deepEqual(await titles(page), [kMainTitle], 'expected the dialog gone');
 
   // A score below the record leaves it as it is.
   const [score] = recorded.split(' ');
@@ -56,7 +56,7 @@ test('the record survives a reload and a restart of the browser', async () => {
 // The dialog's text is pixels on a canvas: it shows the record when its picture follows the record file.
 test('Hi-scores shows the record and closes only through its button; About opens and closes', async () => {
   const page = await openGame(browser.context, browser.server.origin);
-  const main = 'GRAVOLA v 1.01';
+  const main = kMainTitle;
   const hiScores = async () => {
     await clickAt(page, main, ...kHiScoresItem);
     assert.deepEqual(await titles(page), [main, 'Hi - scores'], 'expected Hi-scores above the main window');

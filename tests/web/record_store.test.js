@@ -13,7 +13,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
   useBrowser, launchPersistent, openGame, press, idle, titles, readRecord, dropToGameOver, recordName, clickAt,
-  pointOf, pictureDigest, kHiScoresItem, kHiScoresButton,
+  pointOf, pictureDigest, kHiScoresItem, kHiScoresButton, kMainTitle
 } from './helpers.js';
 
 const browser = useBrowser();
@@ -217,7 +217,7 @@ test('a write the store refuses never hangs the Name dialog, keeps the stored re
       await openGame(context, browser.server.origin, 1, page);
       for (const name of ['Second', 'Third']) {
         await finishGame(name);
-        assert.deepEqual(await titles(page), ['GRAVOLA v 1.01'], `${refusal.name}: expected the game to go on`);
+        assert.deepEqual(await titles(page), [kMainTitle], `${refusal.name}: expected the game to go on`);
         assert.equal(await storedRecord(page), kept, `${refusal.name}: expected the stored record as it was`);
         assert.match(await readRecord(page) ?? '', new RegExp(`^[0-9]+ ${name}\t$`),
           `${refusal.name}: expected the record kept for the visit`);
@@ -309,7 +309,7 @@ function holdStoreOpening() {
 }
 
 test('the first picture comes while the store still opens, and a click meanwhile waits for the stored record', async () => {
-  const main = 'GRAVOLA v 1.01';
+  const main = kMainTitle;
   const kPlanted = '4321 Held\t';
   let page = await openGame(browser.context, browser.server.origin);
   await page.evaluate((base64) => window.gravolaTest.plantStoredRecord(base64), Buffer.from(kPlanted).toString('base64'));

@@ -6,11 +6,10 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
   serveSite, launchPersistent, openGame, idle, advance, tapAt, touchScreen, padButton, dropByTouch, dropToGameOver,
-  press, kGameItem, kNewItem,
+  press, kGameItem, kNewItem, kMainTitle
 } from './helpers.js';
 
 const output = process.argv[2] ?? new URL('../../docs', import.meta.url).pathname;
-const kMain = 'GRAVOLA v 1.01';
 const server = await serveSite();
 
 async function open(options) {
@@ -22,8 +21,8 @@ try {
   {
     const { context, page } = await open({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true,
       hasTouch: true });
-    await tapAt(page, kMain, ...kGameItem);
-    await tapAt(page, kMain, ...kNewItem);
+    await tapAt(page, kMainTitle, ...kGameItem);
+    await tapAt(page, kMainTitle, ...kNewItem);
     const fingers = await touchScreen(page);
     const drop = dropByTouch(page, fingers);
     // A few pieces laid down to either side, then one on its way.

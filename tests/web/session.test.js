@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  useBrowser, openGame, press, advance, idle, titles, readRecord, boxOfColour,
+  useBrowser, openGame, press, advance, idle, titles, readRecord, boxOfColour, kMainTitle
 } from './helpers.js';
 
 const browser = useBrowser();
@@ -51,7 +51,7 @@ test('a game ending while the Game menu is open asks for the name from inside th
   await idle(page);
   await press(page, 'Enter');
   assert.match(await readRecord(page) ?? '', /^[0-9]+ Deep\t$/, 'expected the name recorded from inside the menu loop');
-  assert.deepEqual(await titles(page), ['GRAVOLA v 1.01'], 'expected the dialog gone and the main window left');
+  assert.deepEqual(await titles(page), [kMainTitle], 'expected the dialog gone and the main window left');
 });
 
 test('Exit ends the program and the page says the game has ended', async () => {

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { useBrowser, serveSite, siteDir, openGame, press, advance, titles } from './helpers.js';
+import { useBrowser, serveSite, siteDir, openGame, press, advance, titles, kMainTitle } from './helpers.js';
 
 const browser = useBrowser();
 
@@ -78,7 +78,7 @@ test('the game starts where the wasm cannot be compiled as it arrives: served as
     if (c.before) await page.addInitScript(c.before);
     try {
       await openGame(browser.context, server.origin, 1, page);
-      assert.deepEqual(await titles(page), ['GRAVOLA v 1.01'], `${c.name}: expected the game's window`);
+      assert.deepEqual(await titles(page), [kMainTitle], `${c.name}: expected the game's window`);
     } finally {
       await page.close();
       server.close();
@@ -121,7 +121,7 @@ test('under a strict content policy the page plays, styled, and "Play again" aft
     await page.locator('#again').click();
     await page.waitForFunction(() => window.gravolaTest && document.body.dataset.state === 'running' &&
                                      document.querySelector('#desktop canvas'));
-    assert.deepEqual(await titles(page), ['GRAVOLA v 1.01'], 'expected the game again after "Play again"');
+    assert.deepEqual(await titles(page), [kMainTitle], 'expected the game again after "Play again"');
     assert.deepEqual(refused, [], 'expected nothing refused by the policy');
   } finally {
     await page.close();

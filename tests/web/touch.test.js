@@ -8,12 +8,11 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
   useSite, launchPersistent, openGame, idle, advance, titles, readRecord, boxOfColour, tapAt, touchScreen, padButton,
-  dropByTouch, dropToGameOver, windowPlaces, kGameItem, kNewItem, kNameButton
+  dropByTouch, dropToGameOver, windowPlaces, kGameItem, kNewItem, kNameButton, kMainTitle
 } from './helpers.js';
 
 const server = useSite();
 
-const kMain = 'GRAVOLA v 1.01';
 const kPiece = [255, 255, 255];  // the first piece of seed 1 is white
 const kPadNames = ['Left', 'Right', 'Turn', 'Drop'];
 
@@ -30,7 +29,7 @@ const padBoxes = (page) =>
     return { name: button.textContent, left: rect.left, top: rect.top, right: rect.right, bottom: rect.bottom };
   }));
 
-const mainPlace = async (page) => (await windowPlaces(page)).find((place) => place.title === kMain);
+const mainPlace = async (page) => (await windowPlaces(page)).find((place) => place.title === kMainTitle);
 
 test('a whole game is played by touch alone: taps through the menu, the pad shifts, turns and drops', async () => {
   const { context, page } = await openPhone(390, 844);
@@ -47,8 +46,8 @@ test('a whole game is played by touch alone: taps through the menu, the pad shif
     for (const name of kPadNames)
       assert.equal(await page.getByRole('button', { name, exact: true }).count(), 1, `expected a button named ${name}`);
 
-    await tapAt(page, kMain, ...kGameItem);
-    await tapAt(page, kMain, ...kNewItem);
+    await tapAt(page, kMainTitle, ...kGameItem);
+    await tapAt(page, kMainTitle, ...kNewItem);
     const start = await boxOfColour(page, kPiece);
     assert.ok(start, 'expected a white piece once New is tapped');
     const fingers = await touchScreen(page);
@@ -109,7 +108,7 @@ test('a whole game is played by touch alone: taps through the menu, the pad shif
 
     assert.ok(await dropToGameOver(page, dropByTouch(page, fingers)), 'expected the game to end with Drop held');
     await tapAt(page, 'Name:', ...kNameButton);
-    assert.deepEqual(await titles(page), [kMain], 'expected the Name dialog closed by a tap on OK');
+    assert.deepEqual(await titles(page), [kMainTitle], 'expected the Name dialog closed by a tap on OK');
     assert.match(await readRecord(page) ?? '', /^[1-9][0-9]* Anonymous\t$/, 'expected the score recorded');
   } finally {
     await context.close();

@@ -178,7 +178,7 @@ def parse_version_block(data, at):
 
 
 def expected_version_numbers(project_version):
-    """project()'s version as the resource's four numbers: 1.01 is 1,1,0,0."""
+    """project()'s version as the resource's four numbers, the missing ones 0: "2.05" is 2,5,0,0."""
     parts = [int(part) for part in project_version.split(".")]
     return (parts + [0, 0, 0, 0])[:4]
 

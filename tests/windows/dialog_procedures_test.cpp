@@ -8,6 +8,7 @@
 #include "dialog_procedures.h"
 #include "effects.h"
 #include "game.h"
+#include "gravola_version.h"
 #include "highscore.h"
 #include "resource.h"
 #include "window_fixture.h"
@@ -185,7 +186,7 @@ TEST_F(DialogTest, AboutDialogShowsAddressesIconAndCredits) {
     EXPECT_EQ("http://www.example.org/gravola", web);
     EXPECT_NE(nullptr, icon) << "the program icon is shown";
     EXPECT_EQ(
-        "Program version: \t1.01\n"
+        "Program version: \t" GRAVOLA_VERSION_TEXT "\n"
         "Programmer: \t\tthe Gravola authors\n"
         "Program genre: \t\tpuzzle, falling blocks\n"
         "Date of made: \t\t25. 12. 1999\n"

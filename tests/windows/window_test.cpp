@@ -5,6 +5,7 @@
 
 #include "effects.h"
 #include "game.h"
+#include "gravola_version.h"
 #include "main_window.h"
 #include "resource.h"
 #include "tick_gate.h"
@@ -49,7 +50,7 @@ TEST_F(WindowTest, WindowHasItsClassTitleFixedFrameAndSize) {
     GetClassNameA(mainWindow, text, sizeof text);
     EXPECT_STREQ("hwnd", text);
     GetWindowTextA(mainWindow, text, sizeof text);
-    EXPECT_STREQ("GRAVOLA v 1.01", text);
+    EXPECT_STREQ(GRAVOLA_WINDOW_TITLE, text);
 
     RECT outer, client;
     GetWindowRect(mainWindow, &outer);
