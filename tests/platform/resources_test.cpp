@@ -91,9 +91,9 @@ struct ExpectedDialog {
 const char* const kAboutText =
     "The Gravola authors made this simple game of falling blocks in 1999. Greetings to everybody who knows us! "
     "A happy new year 2000 to you all, and may there be no war.";
-const char* const kVersionText =
-    "Program version: \t" GRAVOLA_VERSION_TEXT "\nProgrammer: \t\tthe Gravola authors\nProgram genre: \t\tpuzzle, falling blocks\n"
-    "Date of made: \t\t25. 12. 1999\nMade by the Gravola authors in 1999, Exampleland";
+const char* const kVersionText = "Program version: \t" GRAVOLA_VERSION_TEXT
+                                 "\nProgrammer: \t\tthe Gravola authors\nProgram genre: \t\tpuzzle, falling blocks\n"
+                                 "Date of made: \t\t25. 12. 1999\nMade by the Gravola authors in 1999, Exampleland";
 
 TEST(EmbeddedResources, EachDialogTemplateHasItsStylesFontCaptionAndControls) {
     // clang-format off

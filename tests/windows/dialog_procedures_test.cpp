@@ -185,13 +185,13 @@ TEST_F(DialogTest, AboutDialogShowsAddressesIconAndCredits) {
     EXPECT_EQ("gravola@example.org", email);
     EXPECT_EQ("http://www.example.org/gravola", web);
     EXPECT_NE(nullptr, icon) << "the program icon is shown";
-    EXPECT_EQ(
-        "Program version: \t" GRAVOLA_VERSION_TEXT "\n"
-        "Programmer: \t\tthe Gravola authors\n"
-        "Program genre: \t\tpuzzle, falling blocks\n"
-        "Date of made: \t\t25. 12. 1999\n"
-        "Made by the Gravola authors in 1999, Exampleland",
-        credits);
+    EXPECT_EQ("Program version: \t" GRAVOLA_VERSION_TEXT
+              "\n"
+              "Programmer: \t\tthe Gravola authors\n"
+              "Program genre: \t\tpuzzle, falling blocks\n"
+              "Date of made: \t\t25. 12. 1999\n"
+              "Made by the Gravola authors in 1999, Exampleland",
+              credits);
 }
 
 struct DialogKind {
