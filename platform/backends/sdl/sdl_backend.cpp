@@ -1,5 +1,4 @@
-// The desktop backend's start: SDL2 brought up for one window per surface, the clock, and the state its files
-// share (events in sdl_events.cpp, windows in sdl_window.cpp, sound in sdl_audio.cpp).
+// The desktop backend's start over SDL2: its hints and X error handler, the clock, and the state its files share.
 #include <SDL.h>
 
 #include <cstdio>
