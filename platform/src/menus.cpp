@@ -1,4 +1,4 @@
-// Menus: menu objects loaded from the resources, a window's menu bar, its pop-ups and the modal menu loop.
+// Menus: menu objects loaded from the resources, their layout, and the drawing of a window's menu bar and its pop-ups.
 #include "menu_internal.h"
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "menu_records_internal.h"
 #include "messages_internal.h"
 #include "paint_internal.h"
 #include "resources_internal.h"
@@ -20,24 +21,10 @@
 
 namespace {
 
-struct MenuItem {
-    std::string text;  // with its '&' mnemonic marks
-    UINT flags;        // MF_ type and state bits as the template gave them, MF_POPUP for a pop-up
-    UINT id;
-    HMENU popup;
-};
-
-struct Menu {
-    std::vector<MenuItem> items;
-};
-
 std::map<std::uintptr_t, Menu> menus;
 std::uintptr_t nextMenuHandle = 0x00300000;
 
 constexpr UINT kUnavailable = MF_GRAYED | MF_DISABLED;
-constexpr UINT kStateBits = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | MF_DEFAULT;
-constexpr UINT kTypeBits = MF_BITMAP | MF_OWNERDRAW | MFT_RADIOCHECK | MF_SEPARATOR | MF_MENUBARBREAK | MF_MENUBREAK |
-                           MFT_RIGHTORDER | MF_RIGHTJUSTIFY;
 
 // [quirk menu-metrics] Measured under Wine (win98): bar items are their text's width plus 6 pixels on each side, 18
 // rows high below one row of bar; the pop-up has a 1-pixel frame and 2 pixels of margin inside it, its items are 17
@@ -54,10 +41,14 @@ constexpr int kPopupSeparatorHeight = kPopupItemHeight / 2;
 // colours an item not selected has a copy of its text in COLOR_BTNHIGHLIGHT's white one pixel right and down beneath.
 constexpr COLORREF kGrayedText = 0x808080;
 
+}  // namespace
+
 Menu* MenuFromHandle(HMENU menu) {
     auto found = menus.find(reinterpret_cast<std::uintptr_t>(menu));
     return found == menus.end() ? nullptr : &found->second;
 }
+
+namespace {
 
 HMENU MakeMenu(const std::vector<MenuTemplateItem>& items) {
     Menu made;
@@ -86,7 +77,11 @@ MenuItem* FindItem(HMENU menu, UINT item, UINT flags) {
     return nullptr;
 }
 
+}  // namespace
+
 bool Available(const MenuItem& item) { return !(item.flags & kUnavailable) && !(item.flags & MF_SEPARATOR); }
+
+namespace {
 
 // The text as drawn, its '&' marks taken out ("&&" is one '&'), and the index of the mnemonic in it, or -1.
 std::string ShownText(const std::string& text, int* mnemonicIndex) {
@@ -109,6 +104,8 @@ char MnemonicOf(const MenuItem& item) {
     return static_cast<char>(std::tolower(static_cast<unsigned char>(shown[static_cast<std::size_t>(index)])));
 }
 
+}  // namespace
+
 int ItemWithMnemonic(HMENU menu, char letter) {
     const Menu* record = MenuFromHandle(menu);
     if (!record || letter == '\0') return -1;
@@ -118,11 +115,15 @@ int ItemWithMnemonic(HMENU menu, char letter) {
     return -1;
 }
 
+namespace {
+
 int TextWidth(const std::string& text) {
     int mnemonic;
     const std::string shown = ShownText(text, &mnemonic);
     return TextWidthInFace(FACE_MS_SANS_SERIF, shown.data(), static_cast<int>(shown.size()));
 }
+
+}  // namespace
 
 // [departure menu-bar-one-line] The bar's items as framebuffer rectangles. One line only: the program's window is wide
 // enough for its four items, so items that would not fit are not wrapped to a second line as Windows would.
@@ -145,9 +146,13 @@ std::vector<RECT> LayOutBar(const Menu& menu, int width) {
     return rects;
 }
 
+namespace {
+
 int PopupItemHeight(const MenuItem& item) {
     return (item.flags & MF_SEPARATOR) ? kPopupSeparatorHeight : kPopupItemHeight;
 }
+
+}  // namespace
 
 // The pop-up's items in its own pixels, and its whole size.
 std::vector<RECT> LayOutPopup(const Menu& menu, SIZE* size) {
@@ -164,6 +169,8 @@ std::vector<RECT> LayOutPopup(const Menu& menu, SIZE* size) {
     *size = {itemWidth + 2 * kPopupInset, y + kPopupInset};
     return rects;
 }
+
+namespace {
 
 void DrawTextAt(HDC dc, const std::string& shown, int mnemonic, int x, int y, COLORREF colour) {
     SetTextColor(dc, colour);
@@ -193,35 +200,7 @@ HDC OpenMenuDC(Framebuffer* pixels, const RECT& clip) {
     return dc;
 }
 
-// The menu loop's state: one loop at a time, for one window's bar.
-struct Tracking {
-    bool active = false;
-    HWND window = nullptr;
-    HMENU bar = nullptr;
-    int barSelection = -1;
-    bool popupOpen = false;
-    int popupSelection = -1;
-    int pressedItem = -1;  // the bar command under the mouse button, chosen when the button comes up over it
-    bool leaving = false;
-    UINT chosen = 0;
-    bool commandChosen = false;
-    Framebuffer popupPixels;
-    POINT popupAt = {0, 0};
-};
-
-Tracking tracking;
-
-HMENU OpenPopupMenu() {
-    const Menu* bar = MenuFromHandle(tracking.bar);
-    if (!bar || !tracking.popupOpen || tracking.barSelection < 0) return nullptr;
-    return bar->items[static_cast<std::size_t>(tracking.barSelection)].popup;
-}
-
-WindowRecord* TrackedWindow() { return WindowFromHandle(tracking.window); }
-
-const MenuItem& SelectedBarItem() {
-    return MenuFromHandle(tracking.bar)->items[static_cast<std::size_t>(tracking.barSelection)];
-}
+}  // namespace
 
 void DrawPopup() {
     const Menu* popup = MenuFromHandle(OpenPopupMenu());
@@ -262,315 +241,6 @@ void DrawPopup() {
     const int left = std::min(static_cast<int>(item.left), window->pixels.width - size.cx);
     tracking.popupAt = {std::max(0, left), item.bottom};
 }
-
-// The window manager draws the bar again with the loop's selection, and shows the pop-up over the window.
-void ShowState() {
-    if (WindowRecord* window = TrackedWindow()) window->nonClientChanged = true;
-    DrawPopup();
-}
-
-void SendMenuSelect(HMENU menu, int index) {
-    const Menu* record = MenuFromHandle(menu);
-    if (!record || index < 0) return;
-    const MenuItem& item = record->items[static_cast<std::size_t>(index)];
-    const UINT flags = (item.flags & (kStateBits | kTypeBits | MF_POPUP)) | MF_HILITE;
-    const UINT identifier = item.popup ? static_cast<UINT>(index) : item.id;
-    SendMessageA(tracking.window, WM_MENUSELECT, MAKEWPARAM(identifier, flags), reinterpret_cast<LPARAM>(menu));
-}
-
-void SelectPopupItem(int index) {
-    if (index == tracking.popupSelection) return;
-    tracking.popupSelection = index;
-    SendMenuSelect(OpenPopupMenu(), index);
-    ShowState();
-}
-
-void OpenPopup(bool selectFirst) {
-    const MenuItem& item = SelectedBarItem();
-    if (!item.popup) return;
-    SendMessageA(tracking.window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(item.popup),
-                 MAKELPARAM(tracking.barSelection, FALSE));
-    tracking.popupOpen = true;
-    tracking.popupSelection = -1;
-    ShowState();
-    const Menu* popup = MenuFromHandle(item.popup);
-    if (selectFirst && popup) {
-        for (std::size_t index = 0; index < popup->items.size(); ++index) {
-            if (popup->items[index].flags & MF_SEPARATOR) continue;
-            SelectPopupItem(static_cast<int>(index));
-            break;
-        }
-    }
-}
-
-void ClosePopup() {
-    tracking.popupOpen = false;
-    tracking.popupSelection = -1;
-    ShowState();
-}
-
-void SelectBarItem(int index) {
-    if (index == tracking.barSelection) return;
-    tracking.popupOpen = false;
-    tracking.popupSelection = -1;
-    tracking.barSelection = index;
-    SendMenuSelect(tracking.bar, index);
-    ShowState();
-}
-
-void Choose(const MenuItem& item) {
-    if (item.popup) return;  // pop-ups inside pop-ups are not opened: the program's menu has none
-    // [quirk grayed-item-ends-menu] A grayed item ends the loop without a command, as Wine does for Enter or a mnemonic
-    // on one.
-    if (Available(item)) {
-        tracking.chosen = item.id;
-        tracking.commandChosen = true;
-    }
-    tracking.leaving = true;
-}
-
-// Enter, Down or a mnemonic on a bar item: a pop-up opens, a command is chosen.
-void ActivateBarItem() {
-    const MenuItem& item = SelectedBarItem();
-    if (item.popup && Available(item)) {
-        if (!tracking.popupOpen) OpenPopup(true);
-    } else {
-        Choose(item);
-    }
-}
-
-int NextPopupItem(const Menu& popup, int from, int step) {
-    const int count = static_cast<int>(popup.items.size());
-    if (count == 0) return -1;
-    int index = from < 0 ? (step > 0 ? -1 : count) : from;
-    for (int tried = 0; tried < count; ++tried) {
-        index = (index + step + count) % count;
-        if (!(popup.items[static_cast<std::size_t>(index)].flags & MF_SEPARATOR)) return index;
-    }
-    return from;
-}
-
-void MoveAlongBar(int step) {
-    const int count = static_cast<int>(MenuFromHandle(tracking.bar)->items.size());
-    const bool wasOpen = tracking.popupOpen;
-    // Windows passes through the system menu at either end; this layer has none, so the bar wraps.
-    SelectBarItem((tracking.barSelection + step + count) % count);
-    // Moving on from an open pop-up opens the next item's pop-up, if it has one.
-    if (wasOpen && SelectedBarItem().popup && Available(SelectedBarItem())) OpenPopup(true);
-}
-
-void KeyDown(const MSG& message) {
-    const Menu* popup = MenuFromHandle(OpenPopupMenu());
-    switch (message.wParam) {
-    case VK_MENU:
-    case VK_F10:
-        // The key pressed again ends the loop; the desktop's auto-repeat of the key that opened it does not.
-        if (!(message.lParam & (1 << 30))) tracking.leaving = true;
-        return;
-    case VK_LEFT:
-        // [departure no-system-menu] The bar has no system menu for Left to pass through: from the first item it
-        // wraps to the last.
-        MoveAlongBar(-1);
-        return;
-    case VK_RIGHT:
-        MoveAlongBar(1);
-        return;
-    case VK_UP:
-    case VK_DOWN:
-        if (popup) {
-            SelectPopupItem(NextPopupItem(*popup, tracking.popupSelection, message.wParam == VK_DOWN ? 1 : -1));
-        } else if (SelectedBarItem().popup && Available(SelectedBarItem())) {
-            // [quirk up-opens-popup] Up opens the pop-up as Down does, at its first item, as Wine does
-            OpenPopup(true);
-        }
-        return;
-    case VK_RETURN:
-        if (popup) {
-            if (tracking.popupSelection >= 0) Choose(popup->items[static_cast<std::size_t>(tracking.popupSelection)]);
-        } else {
-            ActivateBarItem();
-        }
-        return;
-    case VK_ESCAPE:
-        if (popup)
-            ClosePopup();
-        else
-            tracking.leaving = true;
-        return;
-    default:
-        TranslateMessage(&message);  // the character comes back as WM_CHAR or WM_SYSCHAR: a mnemonic
-        return;
-    }
-}
-
-// A letter: in an open pop-up one of its items; on the bar one of the bar's. No match changes nothing.
-void Mnemonic(char letter) {
-    if (HMENU popupHandle = OpenPopupMenu()) {
-        const int index = ItemWithMnemonic(popupHandle, letter);
-        if (index < 0) return;
-        SelectPopupItem(index);
-        Choose(MenuFromHandle(popupHandle)->items[static_cast<std::size_t>(index)]);
-        return;
-    }
-    const int index = ItemWithMnemonic(tracking.bar, letter);
-    if (index < 0) return;
-    SelectBarItem(index);
-    ActivateBarItem();
-}
-
-enum HitKind { HIT_NOTHING, HIT_BAR_ITEM, HIT_POPUP_ITEM, HIT_POPUP_FRAME };
-
-HitKind HitTest(POINT pixel, int* index) {
-    WindowRecord* window = TrackedWindow();
-    const Menu* bar = MenuFromHandle(tracking.bar);
-    if (const Menu* popup = MenuFromHandle(OpenPopupMenu())) {
-        SIZE size;
-        const std::vector<RECT> rects = LayOutPopup(*popup, &size);
-        const POINT inside = {pixel.x - tracking.popupAt.x, pixel.y - tracking.popupAt.y};
-        if (inside.x >= 0 && inside.y >= 0 && inside.x < size.cx && inside.y < size.cy) {
-            for (std::size_t each = 0; each < rects.size(); ++each) {
-                if (PtInRect(&rects[each], inside) && !(popup->items[each].flags & MF_SEPARATOR)) {
-                    *index = static_cast<int>(each);
-                    return HIT_POPUP_ITEM;
-                }
-            }
-            return HIT_POPUP_FRAME;
-        }
-    }
-    if (pixel.y < 0 || pixel.y >= window->menuBarHeight) return HIT_NOTHING;
-    const std::vector<RECT> rects = LayOutBar(*bar, window->pixels.width);
-    for (std::size_t each = 0; each < rects.size(); ++each) {
-        if (pixel.x >= rects[each].left && pixel.x < rects[each].right) {
-            *index = static_cast<int>(each);
-            return HIT_BAR_ITEM;
-        }
-    }
-    return HIT_NOTHING;
-}
-
-void PressBarItem(int index) {
-    if (index == tracking.barSelection && tracking.popupOpen) {
-        tracking.leaving = true;  // a click on the item whose pop-up is open closes the menu
-        return;
-    }
-    SelectBarItem(index);
-    const MenuItem& item = MenuFromHandle(tracking.bar)->items[static_cast<std::size_t>(index)];
-    if (item.popup && Available(item))
-        OpenPopup(false);
-    else if (item.popup)
-        return;  // a grayed pop-up stays shut
-    else
-        tracking.pressedItem = index;
-}
-
-void Mouse(const MSG& message) {
-    WindowRecord* window = TrackedWindow();
-    WindowRecord* target = TopLevelOf(WindowFromHandle(message.hwnd));
-    const bool down =
-        message.message == WM_LBUTTONDOWN || message.message == WM_NCLBUTTONDOWN || message.message == WM_RBUTTONDOWN;
-    if (target != window) {
-        if (down) tracking.leaving = true;  // a click on another window closes the menu
-        return;
-    }
-    const POINT framebufferOrigin = FramebufferOriginOnScreen(window);
-    const POINT pixel = {message.pt.x - framebufferOrigin.x, message.pt.y - framebufferOrigin.y};
-    int index = -1;
-    const HitKind hit = HitTest(pixel, &index);
-    switch (message.message) {
-    case WM_LBUTTONDOWN:
-    case WM_NCLBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-        tracking.pressedItem = -1;
-        if (hit == HIT_NOTHING)
-            tracking.leaving = true;
-        else if (hit == HIT_BAR_ITEM)
-            PressBarItem(index);
-        else if (hit == HIT_POPUP_ITEM)
-            SelectPopupItem(index);
-        return;
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP: {
-        const int pressed = tracking.pressedItem;
-        tracking.pressedItem = -1;
-        const Menu* bar = MenuFromHandle(tracking.bar);
-        // [quirk grayed-item-click] A grayed item under the button is not chosen, and the menu stays open, as under
-        // Wine.
-        if (hit == HIT_BAR_ITEM && index == pressed && Available(bar->items[static_cast<std::size_t>(index)]))
-            Choose(bar->items[static_cast<std::size_t>(index)]);
-        if (hit == HIT_POPUP_ITEM) {
-            const MenuItem& item = MenuFromHandle(OpenPopupMenu())->items[static_cast<std::size_t>(index)];
-            if (Available(item) && !item.popup) Choose(item);
-        }
-        return;
-    }
-    case WM_MOUSEMOVE:
-        if (hit == HIT_POPUP_ITEM) SelectPopupItem(index);
-        return;
-    default:
-        return;
-    }
-}
-
-// A window destroyed, disabled or no longer active (a dialog opened by a timer tick), or its menu taken
-// away, ends the menu.
-bool Cancelled() {
-    return !TrackedWindow() || !IsWindowEnabled(tracking.window) || GetActiveWindow() != tracking.window ||
-           GetMenu(tracking.window) != tracking.bar || !MenuFromHandle(tracking.bar);
-}
-
-bool IsKeyMessage(UINT message) { return message >= WM_KEYFIRST && message <= WM_KEYLAST; }
-
-bool IsMouseMessage(UINT message) {
-    return (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_NCLBUTTONDOWN;
-}
-
-void Begin(HWND window, HMENU bar) {
-    tracking = Tracking{};
-    tracking.active = true;
-    tracking.window = window;
-    tracking.bar = bar;
-    BackendMenuLoop(true);
-    SendMessageA(window, WM_ENTERMENULOOP, FALSE, 0);
-    SendMessageA(window, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
-}
-
-// Takes the keyboard and the mouse until the menu closes; every other message is dispatched as usual, so
-// every window's timers and paints go on while the menu is open.
-void Run() {
-    while (!tracking.leaving && !Cancelled()) {
-        MSG message;
-        if (!GetMessageA(&message, nullptr, 0, 0)) {
-            PostQuitMessage(static_cast<int>(message.wParam));  // the program's own loop must see it too
-            break;
-        }
-        const UINT kind = message.message;
-        if (IsKeyMessage(kind)) {
-            if (kind == WM_KEYDOWN || kind == WM_SYSKEYDOWN) KeyDown(message);
-            if (kind == WM_CHAR || kind == WM_SYSCHAR) Mnemonic(static_cast<char>(message.wParam));
-        } else if (IsMouseMessage(kind)) {
-            Mouse(message);
-        } else {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    }
-}
-
-void End() {
-    const HWND window = tracking.window;
-    const bool commandChosen = tracking.commandChosen;
-    const UINT chosen = tracking.chosen;
-    tracking = Tracking{};
-    BackendMenuLoop(false);
-    if (!IsWindow(window)) return;
-    SendMessageA(window, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
-    SendMessageA(window, WM_EXITMENULOOP, FALSE, 0);
-    // The bar as it stands now: a command grayed or enabled meanwhile shows its new look from here on.
-    if (WindowRecord* record = WindowFromHandle(window)) record->nonClientChanged = true;
-    if (commandChosen) PostMessageA(window, WM_COMMAND, chosen, 0);
-}
-
-}  // namespace
 
 HMENU LoadMenuA(HINSTANCE, LPCSTR name) {
     ResourceBytes bytes;
@@ -717,48 +387,6 @@ void DrawMenuBarInto(HMENU menu, Framebuffer* pixels, int width, int height, boo
         DrawItemText(dc, item, rect.left + kBarItemPadding, rect, selected);
     }
     CloseDeviceContext(dc);
-}
-
-void TrackMenuBarFromKeyboard(HWND window, char mnemonic) {
-    HMENU bar = GetMenu(window);
-    if (tracking.active || !MenuFromHandle(bar) || GetMenuItemCount(bar) == 0) return;
-    Begin(window, bar);
-    if (mnemonic == '\0') {
-        SelectBarItem(0);
-    } else {
-        // Alt+letter: the item it marks at once; a letter that marks nothing closes the menu again.
-        const int index = ItemWithMnemonic(bar, mnemonic);
-        if (index < 0) {
-            tracking.leaving = true;
-        } else {
-            SelectBarItem(index);
-            ActivateBarItem();
-        }
-    }
-    Run();
-    End();
-}
-
-void TrackMenuBarFromMouse(HWND window, POINT pixel) {
-    HMENU bar = GetMenu(window);
-    if (tracking.active || !MenuFromHandle(bar)) return;
-    if (GetActiveWindow() != window) SetActiveWindow(window);  // a click on the bar activates its window
-    Begin(window, bar);
-    int index = -1;
-    // [quirk click-between-items] A click between items opens nothing and closes the menu at once, as under Wine.
-    if (HitTest(pixel, &index) == HIT_BAR_ITEM)
-        PressBarItem(index);
-    else
-        tracking.leaving = true;
-    Run();
-    End();
-}
-
-bool MenuPopupOverlay(HWND window, const Framebuffer** image, POINT* at) {
-    if (!tracking.active || tracking.window != window || !OpenPopupMenu() || Cancelled()) return false;
-    *image = &tracking.popupPixels;
-    *at = tracking.popupAt;
-    return true;
 }
 
 HMENU GetMenu(HWND window) {
