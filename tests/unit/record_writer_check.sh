@@ -91,6 +91,15 @@ run_probe() {
         fail "the probe did not finish: $(grep -v '^ALSA lib' "$work/probe.out" | head -5)"
 }
 
+# Waits until the holder started in the background says it holds the lock; fails with the reason and what it said.
+wait_for_holder() {
+    for _ in $(seq 300); do
+        grep -q "^record_probe: holding the lock" "$work/holder.out" && return 0
+        sleep 0.1
+    done
+    fail "$1: $(head -3 "$work/holder.out")"
+}
+
 expect_folder() {
     local folder=$1 expected_entries=$2 expected_bytes=$3
     local got_entries got_bytes
@@ -202,12 +211,7 @@ lock-link-held)
     mkdir "$other" "$folder"
     (cd "$other" && exec "$@" hold 30) >"$work/holder.out" 2>&1 &
     holder_pid=$!
-    for _ in $(seq 300); do
-        grep -q "^record_probe: holding the lock" "$work/holder.out" && break
-        sleep 0.1
-    done
-    grep -q "^record_probe: holding the lock" "$work/holder.out" ||
-        fail "the holder did not take the lock in the other folder: $(head -3 "$work/holder.out")"
+    wait_for_holder "the holder did not take the lock in the other folder"
     ln -s "$other/gravola.ini.lock" "$folder/gravola.ini.lock"
     run_probe "$folder" "$@"
     grep -q "^record_probe: saved" "$work/probe.out" ||
@@ -252,12 +256,7 @@ shared-lock)
             (cd "$folder" && exec "$@" hold 30) >"$work/holder.out" 2>&1 &
         fi
         holder_pid=$!
-        for _ in $(seq 300); do
-            grep -q "^record_probe: holding the lock" "$work/holder.out" && break
-            sleep 0.1
-        done
-        grep -q "^record_probe: holding the lock" "$work/holder.out" ||
-            fail "the $holder holder did not take the lock: $(head -3 "$work/holder.out")"
+        wait_for_holder "the $holder holder did not take the lock"
         if [ "$holder" = native ]; then run_probe "$folder" "$@"; else run_probe "$folder" "$native"; fi
         grep -q "^record_probe: not saved" "$work/probe.out" ||
             fail "while the $holder program held the lock the other saved all the same"
