@@ -1,6 +1,5 @@
 // The SDL backend's present on a private Xvfb at the scale given as --scale=N: a frame with a few rows changed is
 // scaled and sent in those rows alone, and the window still shows the whole frame.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +10,7 @@
 
 #include "backend.h"
 #include "private_xvfb.h"
+#include "sdl_test_input.h"
 
 // Xlib's macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
@@ -68,40 +68,13 @@ protected:
         while (BackendPollEvent(&event)) {}
     }
 
-    // SDL's own surface of the main window: what the backend draws into before it sends the pixels.
-    static SDL_Surface* WindowSurface() {
-        for (Uint32 id = 1; id < 64; ++id) {
-            SDL_Window* window = SDL_GetWindowFromID(id);
-            if (window != nullptr && std::strcmp(SDL_GetWindowTitle(window), "Main") == 0)
-                return SDL_GetWindowSurface(window);
-        }
-        return nullptr;
-    }
-
-    // Paints the marker into the window's surface without sending it: it shows only where a present sends rows it
-    // did not draw, and stays only where a present draws nothing.
-    static void MarkWindowSurface() {
-        SDL_Surface* surface = WindowSurface();
-        ASSERT_NE(surface, nullptr);
-        ASSERT_EQ(SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0xFF, 0x00, 0xFF)), 0);
-    }
+    // Paints the marker into SDL's own surface of the window, what the backend draws into before it sends the
+    // pixels, without sending it: it shows only where a present sends rows it did not draw, and stays only where a
+    // present draws nothing.
+    static void MarkWindowSurface() { ASSERT_TRUE(SdlTestFillWindowSurface("Main", kMarker)); }
 
     // The window's surface, row by row, as 0x00RRGGBB.
-    static std::vector<std::uint32_t> WindowSurfacePixels() {
-        SDL_Surface* surface = WindowSurface();
-        std::vector<std::uint32_t> pixels;
-        if (surface == nullptr || surface->format->BytesPerPixel != 4) return pixels;
-        for (int y = 0; y < surface->h; ++y) {
-            for (int x = 0; x < surface->w; ++x) {
-                Uint32 raw;
-                std::memcpy(&raw, static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch + x * 4, 4);
-                Uint8 red, green, blue;
-                SDL_GetRGB(raw, surface->format, &red, &green, &blue);
-                pixels.push_back(static_cast<std::uint32_t>(red) << 16 | static_cast<std::uint32_t>(green) << 8 | blue);
-            }
-        }
-        return pixels;
-    }
+    static std::vector<std::uint32_t> WindowSurfacePixels() { return SdlTestWindowSurfacePixels("Main"); }
 
     // The main window on the screen, row by row, as 0x00RRGGBB.
     static std::vector<std::uint32_t> ScreenPixels() {

@@ -1,7 +1,9 @@
-// Input the SDL backend's tests put into SDL's own queue, and their virtual game controller.
+// Input the SDL backend's tests put into SDL's own queue, their virtual game controller, and windows' surfaces.
 #include "sdl_test_input.h"
 
 #include <SDL.h>
+
+#include <cstring>
 
 bool SdlQueueTextWithoutAKey(const char* utf8) {
     SDL_Event text{};
@@ -52,3 +54,40 @@ void SdlTestPadStick(int x, int y) {
 }
 
 const char* SdlTestError() { return SDL_GetError(); }
+
+namespace {
+
+SDL_Surface* WindowSurface(const char* title) {
+    for (Uint32 id = 1; id < 64; ++id) {
+        SDL_Window* window = SDL_GetWindowFromID(id);
+        if (window != nullptr && std::strcmp(SDL_GetWindowTitle(window), title) == 0)
+            return SDL_GetWindowSurface(window);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool SdlTestFillWindowSurface(const char* title, std::uint32_t colour) {
+    SDL_Surface* surface = WindowSurface(title);
+    return surface != nullptr &&
+           SDL_FillRect(surface, nullptr,
+                        SDL_MapRGB(surface->format, static_cast<Uint8>(colour >> 16), static_cast<Uint8>(colour >> 8),
+                                   static_cast<Uint8>(colour))) == 0;
+}
+
+std::vector<std::uint32_t> SdlTestWindowSurfacePixels(const char* title) {
+    SDL_Surface* surface = WindowSurface(title);
+    std::vector<std::uint32_t> pixels;
+    if (surface == nullptr || surface->format->BytesPerPixel != 4) return pixels;
+    for (int y = 0; y < surface->h; ++y) {
+        for (int x = 0; x < surface->w; ++x) {
+            Uint32 raw;
+            std::memcpy(&raw, static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch + x * 4, 4);
+            Uint8 red, green, blue;
+            SDL_GetRGB(raw, surface->format, &red, &green, &blue);
+            pixels.push_back(static_cast<std::uint32_t>(red) << 16 | static_cast<std::uint32_t>(green) << 8 | blue);
+        }
+    }
+    return pixels;
+}

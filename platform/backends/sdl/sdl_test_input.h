@@ -1,6 +1,9 @@
-// Input the SDL backend's tests put into SDL's own queue, for what the X server cannot be made to send, and a
-// virtual game controller plugged in through SDL.
+// Input the SDL backend's tests put into SDL's own queue, for what the X server cannot be made to send, a
+// virtual game controller plugged in through SDL, and a look into the surface SDL keeps for a window.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 // Queues UTF-8 text as an input method or a compose sequence delivers it: with no key press of its own.
 // False when SDL's queue refuses it.
@@ -18,3 +21,9 @@ void SdlTestPadButton(PadButton button, bool down);
 void SdlTestPadStick(int x, int y);
 // What SDL said of the last call that failed.
 const char* SdlTestError();
+
+// Fills SDL's own surface of the window with the title with one 0x00RRGGBB colour, without sending it to the screen;
+// false when there is no such window or surface.
+bool SdlTestFillWindowSurface(const char* title, std::uint32_t colour);
+// SDL's own surface of the window with the title, row by row, as 0x00RRGGBB; empty when there is none.
+std::vector<std::uint32_t> SdlTestWindowSurfacePixels(const char* title);
