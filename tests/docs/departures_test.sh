@@ -7,7 +7,7 @@ root="$1"
 cd "$root"
 
 # "kind name path" for each tag in the code, and for each line of the list.
-in_code=$(grep -rnoE '\[(quirk|departure) [a-z0-9-]+\]' core shell scores platform --include='*.cpp' --include='*.h' \
+in_code=$(grep -rnoE '\[(quirk|departure) [a-z0-9-]+\]' core shell scores platform page --include='*.cpp' --include='*.h' \
     --include='*.js' --include='*.html' --include='*.css' |
     sed -E 's/^([^:]+):[0-9]+:\[(quirk|departure) ([a-z0-9-]+)\]$/\2 \3 \1/' | sort)
 in_list=$(sed -nE 's/^- `(quirk|departure) ([a-z0-9-]+)` ([^:]+):.*/\1 \2 \3/p' docs/departures.md | sort)

@@ -18,7 +18,7 @@ function buildOf(mark, from = {}) {
   cpSync(siteDir, folder, { recursive: true });
   appendFileSync(join(folder, 'page.js'), `\nwindow.gravolaPageBuild = '${mark}';\n`);
   appendFileSync(join(folder, 'gravola.js'), `\nwindow.gravolaProgramBuild = '${mark}';\n`);
-  execFileSync('cmake', [`-DSITE_DIR=${folder}`, `-DTEMPLATE=${source}/platform/backends/web/service_worker.js`,
+  execFileSync('cmake', [`-DSITE_DIR=${folder}`, `-DTEMPLATE=${source}/page/service_worker.js`,
     `-DFILES=${keptFiles.join(',')}`, '-P', `${source}/cmake/web/service_worker.cmake`]);
   for (const [name, other] of Object.entries(from)) cpSync(join(other, name), join(folder, name));
   return folder;

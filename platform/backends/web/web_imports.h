@@ -55,8 +55,3 @@ int gravola_web_play_sound(int sound);
 void gravola_web_stop_sound();
 void gravola_web_unload_sound(int sound);
 }
-
-// web_entry.cpp, for the page: reads <folder>/gravola.ini through the program's reader. 1 when it holds a record
-// (a regular file that starts with a score), with the score and the name's bytes as the reader keeps them, at most
-// *nameLength of them, their count left in *nameLength; 0 otherwise.
-extern "C" int gravola_web_read_record(const char* folder, int* score, char* name, int* nameLength);

@@ -196,7 +196,7 @@
     var folderAt = nameAt + kNameCapacity;
     stringToUTF8(kScratchFolder, folderAt, folderBytes);
     HEAP32[lengthAt >> 2] = kNameCapacity;
-    var isRecord = _gravola_web_read_record(folderAt, scoreAt, nameAt, lengthAt) === 1;
+    var isRecord = _gravola_page_read_record(folderAt, scoreAt, nameAt, lengthAt) === 1;
     var result = {record: isRecord, score: HEAP32[scoreAt >> 2],
                   name: Array.from(HEAPU8.subarray(nameAt, nameAt + HEAP32[lengthAt >> 2]))};
     _free(memory);
@@ -421,12 +421,12 @@
     var makeStartCue = function() {
       if (startCue.made) return;
       startCue.made = true;
-      _gravola_web_make_start_cue();
+      _gravola_page_make_start_cue();
     };
     var stat = FS.stat;
     FS.stat = function(path, dontFollow) {
       if (!startCue.made && !startCue.missed) {
-        startCue.path = startCue.path || PATH_FS.resolve(kFolder, UTF8ToString(_gravola_web_start_cue_name()));
+        startCue.path = startCue.path || PATH_FS.resolve(kFolder, UTF8ToString(_gravola_page_start_cue_name()));
         startCue.missed = PATH_FS.resolve(path) === startCue.path;
       }
       return stat.call(FS, path, dontFollow);
@@ -434,12 +434,12 @@
     GravolaWebAudio.playStartCueInstead = function() {
       if (!startCue.missed || startCue.made || GravolaWebEvents.ended) return false;
       makeStartCue();
-      _gravola_web_play_start_cue();
+      _gravola_page_play_start_cue();
       return true;
     };
     GravolaWebEvents.atFirstWait(function() {
       makeStartCue();
-      _gravola_web_make_other_cues();
+      _gravola_page_make_other_cues();
     });
   });
   // The program stops before its first wait only when it cannot start: in the page, when it cannot read the faces

@@ -18,9 +18,10 @@
 #include "cue_synthesis.h"
 #include "generator_io.h"
 #include "highscore.h"
-#include "web_imports.h"
+#include "page_exports.h"
+#include "web/web_imports.h"
 
-// Packed beside the record's folder, which web_pre.js has made the current directory.
+// Packed beside the record's folder, which page_pre.js has made the current directory.
 constexpr char kCueRecipes[] = "/cues/cues.txt";
 
 // The page carries the recipes rather than the WAV files and makes them with the native generator's synthesis, so
@@ -77,20 +78,20 @@ void MakeCues(const char* name, bool ofName) {
 
 }  // namespace
 
-// web_pre.js calls these once the program has drawn its first picture, so that the picture waits for no cue: the
+// page_pre.js calls these once the program has drawn its first picture, so that the picture waits for no cue: the
 // start cue where the page may sound at once (then played as WinMain asked, the program having found no file when
 // it looked for it before the picture) or once the program waits, and the others once it waits. Called from main,
 // they would be merged into main and instrumented for waiting with it, kilobytes more for code that never waits
 // (shell/web.cmake).
-extern "C" EMSCRIPTEN_KEEPALIVE const char* gravola_web_start_cue_name() { return GRAVOLA_START_CUE; }
+extern "C" EMSCRIPTEN_KEEPALIVE const char* gravola_page_start_cue_name() { return GRAVOLA_START_CUE; }
 
-extern "C" EMSCRIPTEN_KEEPALIVE void gravola_web_make_start_cue() { MakeCues(GRAVOLA_START_CUE, true); }
+extern "C" EMSCRIPTEN_KEEPALIVE void gravola_page_make_start_cue() { MakeCues(GRAVOLA_START_CUE, true); }
 
-extern "C" EMSCRIPTEN_KEEPALIVE void gravola_web_play_start_cue() {
+extern "C" EMSCRIPTEN_KEEPALIVE void gravola_page_play_start_cue() {
     PlaySoundA(GRAVOLA_START_CUE, GetModuleHandleA(nullptr), SND_ASYNC | SND_FILENAME);
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE void gravola_web_make_other_cues() { MakeCues(GRAVOLA_START_CUE, false); }
+extern "C" EMSCRIPTEN_KEEPALIVE void gravola_page_make_other_cues() { MakeCues(GRAVOLA_START_CUE, false); }
 
 int main() {
     static char emptyCommandLine[] = "";
@@ -101,8 +102,8 @@ int main() {
 
 // The reader leaves the score as it was when the file holds no number, so reading from two different starting
 // scores tells a file with a score from one without. The program's own record is put back as it was.
-extern "C" EMSCRIPTEN_KEEPALIVE int gravola_web_read_record(const char* folder, int* score, char* name,
-                                                            int* nameLength) {
+extern "C" EMSCRIPTEN_KEEPALIVE int gravola_page_read_record(const char* folder, int* score, char* name,
+                                                             int* nameLength) {
     char programFolder[1024];
     if (!getcwd(programFolder, sizeof programFolder) || chdir(folder) != 0) return 0;
     const HighScoreRecord programRecord = highScore;
