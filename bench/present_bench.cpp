@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sdl/sdl_scale.h"
+#include "shared/changed_rows.h"
 
 namespace {
 

@@ -56,19 +56,6 @@ void WidenRowBy(int scale, const std::uint32_t* source, int pixels, std::uint32_
 
 }  // namespace
 
-void ChangedRows(const std::uint32_t* before, const std::uint32_t* after, int width, int height, int* first,
-                 int* last) {
-    const auto rowPixels = static_cast<std::size_t>(width > 0 ? width : 0);
-    auto same = [&](int row) {
-        const std::size_t start = rowPixels * static_cast<std::size_t>(row);
-        return std::memcmp(before + start, after + start, rowPixels * sizeof(std::uint32_t)) == 0;
-    };
-    *first = 0;
-    while (*first < height && same(*first)) ++*first;
-    *last = height < *first ? *first : height;
-    while (*last > *first && same(*last - 1)) --*last;
-}
-
 void ScaleFrameInto(const std::uint32_t* frame, int frameWidth, int scale, std::uint32_t* target, int targetPitch,
                     int columns, int rows) {
     if (columns <= 0 || rows <= 0) {

@@ -19,10 +19,6 @@ constexpr int Unscale(int screenCoordinate, int scale) {
     return (screenCoordinate % scale != 0 && screenCoordinate < 0) ? quotient - 1 : quotient;
 }
 
-// The first and one past the last of the height rows of width pixels in which two frames differ; equal when none
-// does. A present sends only these rows: the rest of the window already shows them.
-void ChangedRows(const std::uint32_t* before, const std::uint32_t* after, int width, int height, int* first, int* last);
-
 // Copies a frame of frameWidth-pixel rows into rows of 32-bit pixels targetPitch bytes apart, each pixel a
 // scale x scale square, and only the top-left columns x rows of that picture (a window not yet grown to its
 // size takes what fits). Each source pixel is read once; each scaled row after the first of its square is a copy.

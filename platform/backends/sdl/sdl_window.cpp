@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "changed_rows.h"
 #include "codepage_1252.h"
 #include "sdl_internal.h"
 #include "sdl_scale.h"

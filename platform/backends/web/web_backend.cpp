@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "changed_rows.h"
 #include "codepage_1252.h"
 #include "web_gamepad.h"
 #include "web_imports.h"
@@ -117,20 +118,6 @@ bool Translate(const WebRawEvent& raw, BackendEvent* event) {
     return true;
 }
 
-// The first and one past the last row in which two frames of the same size differ; equal when none does.
-void ChangedRows(const std::vector<std::uint32_t>& before, const std::uint32_t* after, int width, int height,
-                 int* first, int* last) {
-    const auto row = static_cast<std::size_t>(width);
-    auto same = [&](int y) {
-        return std::memcmp(before.data() + row * static_cast<std::size_t>(y), after + row * static_cast<std::size_t>(y),
-                           row * sizeof(std::uint32_t)) == 0;
-    };
-    *first = 0;
-    while (*first < height && same(*first)) ++*first;
-    *last = height;
-    while (*last > *first && same(*last - 1)) --*last;
-}
-
 }  // namespace
 
 // The page listens for input from gravola_web_start on, so it knows the events' names and places by then.
@@ -202,7 +189,7 @@ void BackendPresentSurface(int surface, const std::uint32_t* pixels, int width, 
     int first = 0;
     int last = height;
     if (found->width == width && found->height == height)
-        ChangedRows(found->frame, pixels, width, height, &first, &last);
+        ChangedRows(found->frame.data(), pixels, width, height, &first, &last);
     if (first == last) return;
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     found->frame.assign(pixels, pixels + count);
