@@ -70,7 +70,7 @@ target_compile_definitions(gravola_web_entry PRIVATE GRAVOLA_START_CUE="${start_
 
 # The page and its own style and script, which stand apart from it so that a strict content policy allows them,
 # with its manifest and the icons the native build draws from the program icon's pixel map. The service worker
-# keeps the files a visit needs for offline play: the large icons only matter to installing.
+# keeps every file the page or its manifest names, so that an offline start asks for nothing it lacks.
 set(page_files index.html page.css page.js gravola.webmanifest)
 list(TRANSFORM page_files PREPEND ${web_dir}/ OUTPUT_VARIABLE page_sources)
 set(page_icons "")
@@ -86,7 +86,8 @@ foreach(icon gravola-192.png gravola-512.png gravola.ico)
         VERBATIM)
     list(APPEND page_icons ${site_dir}/${name})
 endforeach()
-set(offline_files index.html page.css page.js gravola.js gravola.wasm gravola.data gravola.webmanifest favicon.ico)
+set(offline_files index.html page.css page.js gravola.js gravola.wasm gravola.data gravola.webmanifest favicon.ico
+    gravola-192.png gravola-512.png)
 string(REPLACE ";" "," offline_list "${offline_files}")
 add_custom_target(gravola_site ALL
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_sources} ${site_dir}
