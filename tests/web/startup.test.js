@@ -26,7 +26,7 @@ const statusOf = async (page) => {
 test('where the page cannot start it says in one sentence what went wrong and what to do', async () => {
   const cases = [
     { name: 'opened from disk', file: true,
-      expected: /serve this folder with any web server, e\.g\. python3 -m http\.server$/ },
+      expected: /serve this folder with any web server, e\.g\. python3 -m http\.server\.$/ },
     { name: 'gravola.wasm missing', change: (folder) => rmSync(join(folder, 'gravola.wasm')),
       expected: /gravola\.wasm is missing on the server: put the site's files back together, then reload the page\.$/ },
     { name: 'gravola.data missing', change: (folder) => rmSync(join(folder, 'gravola.data')),
@@ -55,6 +55,7 @@ test('where the page cannot start it says in one sentence what went wrong and wh
       const said = await statusOf(page);
       assert.match(said, c.expected, `${c.name}: expected the sentence, got "${said}"`);
       assert.equal((said.match(/[.:] [A-Z]/g) ?? []).length, 0, `${c.name}: expected one sentence, got "${said}"`);
+      assert.match(said, /[^.]\.$/, `${c.name}: expected the sentence to end with a full stop, got "${said}"`);
       assert.equal(await page.locator('#status').getAttribute('role'), 'alert', `${c.name}: expected it said aloud`);
     } finally {
       await page.close();

@@ -87,7 +87,7 @@ function sayWhyItCannotStart(what) {
   status.setAttribute('role', 'alert');
   if (location.protocol === 'file:') {
     return showStatus('Gravola cannot start from a file opened on this computer: ' +
-                      'serve this folder with any web server, e.g. python3 -m http.server');
+                      'serve this folder with any web server, e.g. python3 -m http.server.');
   }
   if (typeof WebAssembly !== 'object') {
     return showStatus('Gravola cannot start because this browser has no WebAssembly: open the page in a current browser.');
