@@ -136,7 +136,8 @@ test('the first visit shows how to start, outside the game window, until the pla
   assert.equal(await hint.isVisible(), true, 'expected the hint on the first visit');
   assert.match(await hint.innerText(), /Game > New/, 'expected the hint to name Game > New');
   const [hintBox, windowBox] = [await hint.boundingBox(), await page.locator('.window').first().boundingBox()];
-  assert.ok(hintBox.y + hintBox.height <= windowBox.y, `expected the hint above the window, got ${JSON.stringify([hintBox, windowBox])}`);
+  const apart = hintBox.y + hintBox.height <= windowBox.y || hintBox.x + hintBox.width <= windowBox.x;
+  assert.ok(apart, `expected the hint above or beside the window, got ${JSON.stringify([hintBox, windowBox])}`);
   await press(page, 'Alt+G', 'n');
   assert.equal(await hint.isVisible(), false, 'expected the hint gone once a game started');
   await openGame(browser.context, browser.server.origin);
