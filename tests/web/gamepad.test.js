@@ -57,6 +57,13 @@ async function settle(page) {
   await idle(page);
 }
 
+// Lets the page go through animation frames, in which it reads the pads it knows of.
+const frames = (page, count) =>
+  page.evaluate((count) => new Promise((resolve) => {
+    const next = (left) => (left === 0 ? resolve() : requestAnimationFrame(() => next(left - 1)));
+    next(count);
+  }), count);
+
 const padDo = async (page, action, ...values) => {
   await page.evaluate(([action, values]) => window.fakePad[action](...values), [action, values]);
   await settle(page);
@@ -153,7 +160,7 @@ test('the page reads no pad until one is connected and stops once it is gone, le
   async () => {
     const { context, page } = await openWithPad();
     try {
-      await page.waitForTimeout(300);
+      await frames(page, 10);
       assert.equal(await looks(page), 0, 'expected no look at the Gamepad API with no pad connected');
       await padDo(page, 'plug');
       await tap(page, kStart);
@@ -173,7 +180,7 @@ test('the page reads no pad until one is connected and stops once it is gone, le
       assert.ok(fast > slow, `expected the fall to slow down once the pad is gone: ${fast} then ${slow} pixels in 300 ms`);
 
       const afterUnplug = await looks(page);
-      await page.waitForTimeout(300);
+      await frames(page, 10);
       assert.equal(await looks(page), afterUnplug, 'expected no more looks at the Gamepad API once the pad is gone');
     } finally {
       await context.close();
@@ -208,7 +215,7 @@ test('the page asks for no pad while it is put away, and finds the pad plugged i
         await settle(page);
         const away = await looks(page);
         await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
-        await page.waitForTimeout(300);
+        await frames(page, 10);
         assert.equal(await looks(page), away, `${way.name}: expected no look at the Gamepad API while away`);
 
         await page.evaluate(way.back);
