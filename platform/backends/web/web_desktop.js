@@ -221,7 +221,7 @@ var GravolaWebDesktopLibrary = {
     // scale at which it fits, wherever the program put it; the windows the program centred in the middle, the
     // others where they stand to the main window. A window too large for the page at that scale takes the largest
     // at which it fits, about the same middle, and every window is kept wholly on the page, on whole device
-    // pixels, the others than the main window below the room at the top that the page keeps for its controls.
+    // pixels; every window but the main one stands below the room the page keeps at its top for its controls.
     place: function() {
       var desktop = GravolaWebDesktop;
       var main = desktop.surfaces[desktop.main];
