@@ -87,7 +87,7 @@ function sayWhyItCannotStart(what) {
   status.setAttribute('role', 'alert');
   if (location.protocol === 'file:') {
     return showStatus('Gravola cannot start from a file opened on this computer: ' +
-                      'serve this folder with any web server, e.g. python3 -m http.server');
+                      'serve this folder with any web server, e.g. python3 -m http.server.');
   }
   if (typeof WebAssembly !== 'object') {
     return showStatus('Gravola cannot start because this browser has no WebAssembly: open the page in a current browser.');
@@ -138,7 +138,9 @@ function showHintOnFirstVisit() {
   hint.hidden = false;
   var started = function(event) {
     if (event.target.closest && event.target.closest('#record-controls, #notice')) return;
-    hint.hidden = true;
+    // Its room is kept (page.css) until the page's size changes and the windows move anyway.
+    hint.classList.add('gone');
+    window.addEventListener('resize', function() { hint.hidden = true; }, {once: true});
     try { localStorage.setItem(kPlayedKey, '1'); } catch (error) {}
     document.removeEventListener('keydown', started, true);
     document.removeEventListener('pointerdown', started, true);
@@ -237,18 +239,34 @@ recordFile.addEventListener('change', function() {
   recordFile.value = '';
 });
 // A page standing up (a phone, a tablet) has no room beside the main window: there the desktop starts below the
-// page's bar, however tall its lines make it. Lying down, the window stands in the middle with room on either side,
-// and the bar keeps to the corners above the desktop, which keeps all its height.
-function keepDesktopBelowBar() {
+// page's bar, however tall its lines make it. Lying down, the main window stands in the middle of the whole page's
+// height with room on either side: the bar's lines and buttons keep to that room (page.css, from the main window's
+// place measured here), and the desktop's padding keeps the other windows below the bar (web_desktop.js).
+function keepWindowsClearOfBar() {
   var bar = document.getElementById('bar');
   var desktop = document.getElementById('desktop');
   var standing = window.matchMedia ? window.matchMedia('(orientation: portrait)') : null;
-  var follow = function() { desktop.style.top = (standing && standing.matches ? bar.offsetHeight : 0) + 'px'; };
+  var follow = function() {
+    var below = standing && standing.matches;
+    desktop.style.top = (below ? bar.offsetHeight : 0) + 'px';
+    desktop.style.paddingTop = (below ? 0 : bar.offsetHeight) + 'px';
+  };
+  // The main window is the first of the desktop's windows that is no dialog; the backend moves it by its style.
+  var measureRoom = function() {
+    var main = desktop.querySelector('.window:not(.dialog):not([hidden])');
+    if (!main) return;
+    var frame = main.getBoundingClientRect();
+    var page = bar.getBoundingClientRect();
+    bar.style.setProperty('--room-left', Math.max(0, frame.left - page.left) + 'px');
+    bar.style.setProperty('--room-right', Math.max(0, page.right - frame.right) + 'px');
+  };
+  new MutationObserver(measureRoom).observe(desktop, {subtree: true, childList: true, attributes: true,
+                                                      attributeFilter: ['style', 'hidden']});
   if (window.ResizeObserver) new ResizeObserver(follow).observe(bar);
   if (standing) standing.addEventListener('change', follow);
   follow();
 }
 
 start();
-keepDesktopBelowBar();
+keepWindowsClearOfBar();
 showHintOnFirstVisit();

@@ -1,6 +1,7 @@
 // Playing the page with a gamepad alone: a fake pad of the standard mapping behind the Gamepad API starts a game from
 // the menu, shifts, turns, pauses and resumes, drops to the end and confirms the Name dialog; the page reads pads
-// only while one is connected and the page is shown with the keyboard, and a pad in use hides the touch pad.
+// only while one is connected and the page is shown with the keyboard, a pad of another mapping plays nothing and is
+// said once to be unsupported, and a pad in use hides the touch pad.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp } from 'node:fs/promises';
@@ -29,7 +30,12 @@ function fakePad() {
   Object.defineProperty(Navigator.prototype, 'getGamepads', {
     configurable: true, value() { fake.looks += 1; return pads; },
   });
-  fake.plug = () => { pads = [pad, null, null, null]; window.dispatchEvent(new Event('gamepadconnected')); };
+  fake.plug = (mapping = 'standard', id = 'Fake pad (STANDARD GAMEPAD)') => {
+    pad.mapping = mapping;
+    pad.id = id;
+    pads = [pad, null, null, null];
+    window.dispatchEvent(new Event('gamepadconnected'));
+  };
   fake.unplug = () => { pads = [null, null, null, null]; window.dispatchEvent(new Event('gamepaddisconnected')); };
   fake.button = (index, pressed) => {
     pad.buttons[index] = { pressed, touched: pressed, value: pressed ? 1 : 0 };
@@ -50,6 +56,13 @@ async function settle(page) {
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
   await idle(page);
 }
+
+// Lets the page go through animation frames, in which it reads the pads it knows of.
+const frames = (page, count) =>
+  page.evaluate((count) => new Promise((resolve) => {
+    const next = (left) => (left === 0 ? resolve() : requestAnimationFrame(() => next(left - 1)));
+    next(count);
+  }), count);
 
 const padDo = async (page, action, ...values) => {
   await page.evaluate(([action, values]) => window.fakePad[action](...values), [action, values]);
@@ -147,7 +160,7 @@ test('the page reads no pad until one is connected and stops once it is gone, le
   async () => {
     const { context, page } = await openWithPad();
     try {
-      await page.waitForTimeout(300);
+      await frames(page, 10);
       assert.equal(await looks(page), 0, 'expected no look at the Gamepad API with no pad connected');
       await padDo(page, 'plug');
       await tap(page, kStart);
@@ -167,7 +180,7 @@ test('the page reads no pad until one is connected and stops once it is gone, le
       assert.ok(fast > slow, `expected the fall to slow down once the pad is gone: ${fast} then ${slow} pixels in 300 ms`);
 
       const afterUnplug = await looks(page);
-      await page.waitForTimeout(300);
+      await frames(page, 10);
       assert.equal(await looks(page), afterUnplug, 'expected no more looks at the Gamepad API once the pad is gone');
     } finally {
       await context.close();
@@ -202,7 +215,7 @@ test('the page asks for no pad while it is put away, and finds the pad plugged i
         await settle(page);
         const away = await looks(page);
         await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
-        await page.waitForTimeout(300);
+        await frames(page, 10);
         assert.equal(await looks(page), away, `${way.name}: expected no look at the Gamepad API while away`);
 
         await page.evaluate(way.back);
@@ -218,6 +231,30 @@ test('the page asks for no pad while it is put away, and finds the pad plugged i
       await context.close();
     }
   });
+
+test('a pad of no standard mapping plays nothing, and the page says once that it is not supported', async () => {
+  const { context, page } = await openWithPad();
+  try {
+    const notice = () => page.$eval('#notice', (line) => (line.hidden ? '' : line.textContent));
+    const before = await pictureDigest(page, kMainTitle);
+    const odd = ['', 'Fake pad (Vendor: 0f0d Product: 00c1)'];
+    await padDo(page, 'plug', ...odd);
+    for (const button of [kStart, kSouth, kSouth]) await tap(page, button);
+    await advance(page, 1000);
+    assert.deepEqual([await titles(page), await pictureDigest(page, kMainTitle)], [[kMainTitle], before],
+      'expected the pad\'s buttons to do nothing');
+    assert.match(await notice(), /^The gamepad "Fake pad \(Vendor: 0f0d Product: 00c1\)" is not supported: .*\.$/,
+      'expected the notice line to say the pad is not supported');
+
+    await page.$eval('#notice', (line) => { line.hidden = true; });
+    await padDo(page, 'unplug');
+    await padDo(page, 'plug', ...odd);
+    await tap(page, kStart);
+    assert.equal(await notice(), '', 'expected the page to say it only once');
+  } finally {
+    await context.close();
+  }
+});
 
 test('a pad in use hides the touch pad, which comes back at the next touch', async () => {
   const { context, page } = await openWithPad({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3,

@@ -19,12 +19,17 @@ const server = useSite();
 const kPhone = { isMobile: true, hasTouch: true };
 const kViewports = [
   { width: 360, height: 640, deviceScaleFactor: 1, ...kPhone },
+  { width: 360, height: 800, deviceScaleFactor: 3, ...kPhone },
   { width: 390, height: 844, deviceScaleFactor: 3, ...kPhone },
+  { width: 412, height: 915, deviceScaleFactor: 2.625, ...kPhone },
   { width: 844, height: 390, deviceScaleFactor: 3, ...kPhone },
   { width: 844, height: 390, deviceScaleFactor: 1, ...kPhone },
   { width: 768, height: 1024, deviceScaleFactor: 2, ...kPhone },
+  { width: 640, height: 320, deviceScaleFactor: 1 },
   { width: 1024, height: 768, deviceScaleFactor: 1 },
   { width: 1366, height: 768, deviceScaleFactor: 1 },
+  { width: 1440, height: 900, deviceScaleFactor: 1 },
+  { width: 1600, height: 900, deviceScaleFactor: 1.5 },
   { width: 1920, height: 1080, deviceScaleFactor: 1 },
   { width: 1920, height: 1080, deviceScaleFactor: 2 },
   { width: 3840, height: 2160, deviceScaleFactor: 1 },
@@ -46,20 +51,40 @@ const settle = async (page) => {
   await idle(page);
 };
 
+// The boxes of the page's own lines and buttons that are shown, in CSS pixels: { name, left, top, right, bottom,
+// clipped } (clipped: its text takes more room than its box gives), the hint's among them while it is shown.
+const chromeBoxes = (page) =>
+  page.$$eval('#hint, #notice, #record-controls button, #pad:not([hidden]) button', (elements) => elements
+    .filter((element) => element.getClientRects().length > 0 && getComputedStyle(element).visibility === 'visible')
+    .map((element) => {
+      const rect = element.getBoundingClientRect();
+      return { name: element.id || element.textContent, left: rect.left, top: rect.top, right: rect.right,
+               bottom: rect.bottom,
+               clipped: element.scrollWidth > element.clientWidth || element.scrollHeight > element.clientHeight };
+    }));
+
+const overlap = (a, b) => a.left < b.right - 1e-3 && b.left < a.right - 1e-3 && a.top < b.bottom - 1e-3 &&
+  b.top < a.bottom - 1e-3;
+const boxText = (box) => `${box.left.toFixed(2)},${box.top.toFixed(2)}-${box.right.toFixed(2)},${box.bottom.toFixed(2)}`;
+
 // What is wrong with where the windows stand, as a list of sentences; empty when all is well. The main window
-// must stand wholly in the page's desktop, in its middle, at a whole-number scale unless even 1 is too large; every
-// other window wholly in the desktop.
+// must stand wholly in the page's desktop, to the device pixel, in its middle, at a whole-number scale unless even
+// 1 is too large; every other window wholly in the desktop; and none over the record's buttons.
 async function misplaced(page) {
   const boxes = await pageBoxes(page);
   const desk = boxes.desktop;
   const wrongs = [];
   const pixel = 1 / boxes.ratio + 1e-3;
+  const buttons = (await chromeBoxes(page)).filter((box) => /record/.test(box.name));
   for (const place of await windowPlaces(page)) {
-    const at = `${place.title} at ${Math.round(place.left)},${Math.round(place.top)}-` +
-      `${Math.round(place.right)},${Math.round(place.bottom)} in ${desk.left},${desk.top}-${desk.right},${desk.bottom}`;
-    if (place.left < desk.left - 1e-3 || place.top < desk.top - 1e-3 || place.right > desk.right + 1e-3 ||
-        place.bottom > desk.bottom + 1e-3)
-      wrongs.push(`${at}: expected wholly inside the page's desktop`);
+    const at = `${place.title} at ${boxText(place)} in ${boxText(desk)}`;
+    const device = (value) => value * boxes.ratio;
+    const beyond = Math.max(device(desk.left) - device(place.left), device(desk.top) - device(place.top),
+      device(place.right) - device(desk.right), device(place.bottom) - device(desk.bottom));
+    if (beyond > 1e-3)
+      wrongs.push(`${at}: expected wholly inside the page's desktop, got ${beyond.toFixed(3)} device pixels past it`);
+    for (const button of buttons.filter((box) => overlap(box, place)))
+      wrongs.push(`${at}: expected clear of ${button.name} at ${boxText(button)}`);
     if (place.title !== kMainTitle) continue;
     const offCentre = [
       (place.left + place.right) / 2 - (desk.left + desk.right) / 2,
@@ -80,6 +105,25 @@ async function misplaced(page) {
   return wrongs;
 }
 
+// What is wrong with the first visit's hint, as a list of sentences: it must be shown whole (no part cut off, no
+// ellipsis) inside the page, under no window and beside the touch pad.
+async function hintWrongs(page) {
+  const boxes = await pageBoxes(page);
+  const chrome = await chromeBoxes(page);
+  const hint = chrome.find((box) => box.name === 'hint');
+  if (!hint) return ['expected the hint shown'];
+  const at = `the hint at ${boxText(hint)}`;
+  const wrongs = [];
+  if (hint.clipped) wrongs.push(`${at}: expected its whole text shown, got it cut`);
+  if (hint.left < 0 || hint.top < 0 || hint.right > boxes.width || hint.bottom > boxes.height)
+    wrongs.push(`${at}: expected inside the page of ${boxes.width}x${boxes.height}`);
+  for (const place of (await windowPlaces(page)).filter((other) => overlap(other, hint)))
+    wrongs.push(`${at}: expected clear of ${place.title} at ${boxText(place)}`);
+  for (const button of chrome.filter((box) => box !== hint && overlap(box, hint)))
+    wrongs.push(`${at}: expected clear of ${button.name} at ${boxText(button)}`);
+  return wrongs;
+}
+
 const describe = (places) =>
   places.map((p) => `${p.title} ${Math.round(p.left)},${Math.round(p.top)}-${Math.round(p.right)},${Math.round(p.bottom)}` +
     ` x${p.scale.toFixed(2)}`).join('; ');
@@ -97,11 +141,16 @@ test('at every screen size each dialog opens wholly on the page, the main window
         const places = await windowPlaces(page);
         t.diagnostic(`${name}, ${what}: ${describe(places)}`);
         wrongs.push(...(await misplaced(page)).map((wrong) => `${name}, ${what}: ${wrong}`));
+        return places;
       };
-      await seen('at start');
+      const [atStart] = await seen('at start');
+      wrongs.push(...(await hintWrongs(page)).map((wrong) => `${name}, at start: ${wrong}`));
       await point(kMainTitle, kHiScoresItem);
       assert.deepEqual(await titles(page), [kMainTitle, 'Hi - scores'], `${name}: expected Hi-scores open`);
-      await seen('Hi-scores');
+      const [afterHint] = await seen('Hi-scores');
+      assert.equal(await page.locator('#hint').isVisible(), false, `${name}: expected the hint gone at the first tap`);
+      // The hint going moves no window under the player's finger.
+      assert.deepEqual(afterHint, atStart, `${name}: expected the main window where it was once the hint went`);
       await point('Hi - scores', kHiScoresButton);
       await point(kMainTitle, kAboutItem);
       assert.deepEqual(await titles(page), [kMainTitle, 'About'], `${name}: expected About open`);
@@ -127,18 +176,27 @@ test('a rotation and a resize in the middle of a game keep the windows on the pa
   async () => {
     const { context, page } = await openAt({ width: 390, height: 844, deviceScaleFactor: 3, ...kPhone });
     try {
-      await tapAt(page, kMainTitle, ...kGameItem);
-      await tapAt(page, kMainTitle, ...kNewItem);
-      await advance(page, 1000);
-      const scaleOfMain = async () =>
-        Math.round((await windowPlaces(page)).find((p) => p.title === kMainTitle).scale * 1000) / 1000;
-      const standing = await scaleOfMain();
       const steps = [
         ['lying down', { width: 844, height: 390 }],
         ['standing up again', { width: 390, height: 844 }],
         ['a small desktop window', { width: 640, height: 480 }],
         ['a large desktop window', { width: 1400, height: 1000 }],
       ];
+      // The first visit's hint follows each size before the game starts.
+      for (const [what, size] of steps) {
+        await page.setViewportSize(size);
+        await settle(page);
+        assert.deepEqual([...await hintWrongs(page), ...await misplaced(page)], [],
+          `expected the hint and the window in place ${what}`);
+      }
+      await page.setViewportSize({ width: 390, height: 844 });
+      await settle(page);
+      await tapAt(page, kMainTitle, ...kGameItem);
+      await tapAt(page, kMainTitle, ...kNewItem);
+      await advance(page, 1000);
+      const scaleOfMain = async () =>
+        Math.round((await windowPlaces(page)).find((p) => p.title === kMainTitle).scale * 1000) / 1000;
+      const standing = await scaleOfMain();
       const scales = [];
       for (const [what, size] of steps) {
         await page.setViewportSize(size);

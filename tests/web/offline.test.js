@@ -57,7 +57,19 @@ test('the first visit fetches each file once, and after it the page plays with t
     assert.deepEqual(Object.entries(counts).filter(([, count]) => count > 1), [], 'expected no file fetched twice');
     server.closeAllConnections();
     await new Promise((resolve) => server.close(resolve));
+    // Every file the page or its manifest names comes from the kept copy: nothing fails and nothing is logged as
+    // an error, up to the manifest's icon, which the browser asks for once the page links the manifest.
+    const failures = [];
+    page.on('requestfailed', (request) => failures.push(`${request.url()} failed: ${request.failure()?.errorText}`));
+    page.on('console', (message) => { if (message.type() === 'error') failures.push(message.text()); });
+    const iconAskedFor = new Promise((resolve) => {
+      const ended = (request) => { if (/\/gravola-\d+\.png$/.test(request.url())) resolve(); };
+      page.on('requestfinished', ended);
+      page.on('requestfailed', ended);
+    });
     await openGame(context, server.origin, 1, page);
+    await iconAskedFor;
+    assert.deepEqual(failures, [], 'expected an offline start to fetch every file and log no error');
     await press(page, 'Alt+G', 'n');
     const before = await page.evaluate(() => window.gravolaTest.rowsPresented());
     await advance(page, 2000);

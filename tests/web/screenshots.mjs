@@ -12,8 +12,10 @@ import {
 const output = process.argv[2] ?? new URL('../../docs', import.meta.url).pathname;
 const server = await serveSite();
 
+// The page as a player sees it on every visit after the first: the first visit's hint keeps its room once gone.
 async function open(options) {
   const context = await launchPersistent(mkdtempSync(join(tmpdir(), 'gravola-shot-')), options);
+  await context.addInitScript(() => localStorage.setItem('gravola.played', '1'));
   return { context, page: await openGame(context, server.origin) };
 }
 

@@ -26,7 +26,7 @@ const statusOf = async (page) => {
 test('where the page cannot start it says in one sentence what went wrong and what to do', async () => {
   const cases = [
     { name: 'opened from disk', file: true,
-      expected: /serve this folder with any web server, e\.g\. python3 -m http\.server$/ },
+      expected: /serve this folder with any web server, e\.g\. python3 -m http\.server\.$/ },
     { name: 'gravola.wasm missing', change: (folder) => rmSync(join(folder, 'gravola.wasm')),
       expected: /gravola\.wasm is missing on the server: put the site's files back together, then reload the page\.$/ },
     { name: 'gravola.data missing', change: (folder) => rmSync(join(folder, 'gravola.data')),
@@ -55,6 +55,7 @@ test('where the page cannot start it says in one sentence what went wrong and wh
       const said = await statusOf(page);
       assert.match(said, c.expected, `${c.name}: expected the sentence, got "${said}"`);
       assert.equal((said.match(/[.:] [A-Z]/g) ?? []).length, 0, `${c.name}: expected one sentence, got "${said}"`);
+      assert.match(said, /[^.]\.$/, `${c.name}: expected the sentence to end with a full stop, got "${said}"`);
       assert.equal(await page.locator('#status').getAttribute('role'), 'alert', `${c.name}: expected it said aloud`);
     } finally {
       await page.close();
@@ -135,7 +136,8 @@ test('the first visit shows how to start, outside the game window, until the pla
   assert.equal(await hint.isVisible(), true, 'expected the hint on the first visit');
   assert.match(await hint.innerText(), /Game > New/, 'expected the hint to name Game > New');
   const [hintBox, windowBox] = [await hint.boundingBox(), await page.locator('.window').first().boundingBox()];
-  assert.ok(hintBox.y + hintBox.height <= windowBox.y, `expected the hint above the window, got ${JSON.stringify([hintBox, windowBox])}`);
+  const apart = hintBox.y + hintBox.height <= windowBox.y || hintBox.x + hintBox.width <= windowBox.x;
+  assert.ok(apart, `expected the hint above or beside the window, got ${JSON.stringify([hintBox, windowBox])}`);
   await press(page, 'Alt+G', 'n');
   assert.equal(await hint.isVisible(), false, 'expected the hint gone once a game started');
   await openGame(browser.context, browser.server.origin);

@@ -29,6 +29,21 @@ const padBoxes = (page) =>
     return { name: button.textContent, left: rect.left, top: rect.top, right: rect.right, bottom: rect.bottom };
   }));
 
+// Waits until the game has drawn the piece of this colour with its left edge at `left` or beyond, at most `timeout`
+// milliseconds: the test's assertion after it says what the piece did instead.
+const untilLeftAt = (page, colour, left, timeout) =>
+  page.waitForFunction(([colour, left]) => {
+    const canvas = document.querySelector('.window canvas');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let leftmost = Infinity;
+    for (let y = 20; y < canvas.height; ++y)
+      for (let x = 0; x < Math.min(leftmost, canvas.width); ++x) {
+        const at = (y * canvas.width + x) * 4;
+        if (data[at] === colour[0] && data[at + 1] === colour[1] && data[at + 2] === colour[2]) leftmost = x;
+      }
+    return leftmost >= left && leftmost < Infinity;
+  }, [colour, left], { polling: 'raf', timeout }).catch(() => {});
+
 const mainPlace = async (page) => (await windowPlaces(page)).find((place) => place.title === kMainTitle);
 
 test('a whole game is played by touch alone: taps through the menu, the pad shifts, turns and drops', async () => {
@@ -81,18 +96,16 @@ test('a whole game is played by touch alone: taps through the menu, the pad shif
     await fingers.up(1);
     await idle(page);
 
-    // Right held repeats as a key does, and stops on release.
+    // Right held repeats as a key does, and stops on release; it is let go once the game has drawn the piece 3
+    // cells right (or after 4 s, as many repeats as Windows' keyboard makes).
     await fingers.down(1, await padButton(page, 'Right'));
-    let box = fallen;
-    for (let wait = 0; wait < 40 && fallen.left - box.left > -3 * cell; ++wait) {
-      await page.waitForTimeout(100);
-      box = await boxOfColour(page, kPiece);
-    }
+    await untilLeftAt(page, kPiece, fallen.left + 3 * cell, 4000);
     await fingers.up(1);
     await idle(page);
     const released = await boxOfColour(page, kPiece);
     assert.ok(released.left - fallen.left >= 3 * cell,
       `expected Right held to repeat: 3 cells or more, got ${(released.left - fallen.left) / cell}`);
+    // No event tells that a repeat did not come: the wait is ten repeats long.
     await page.waitForTimeout(300);
     assert.equal((await boxOfColour(page, kPiece)).left, released.left, 'expected no shift after Right is let go');
 
@@ -101,7 +114,7 @@ test('a whole game is played by touch alone: taps through the menu, the pad shif
     await idle(page);
     await page.evaluate(() => window.dispatchEvent(new Event('blur')));
     const blurred = await boxOfColour(page, kPiece);
-    await page.waitForTimeout(800);
+    await page.waitForTimeout(800);  // past the first repeat's half a second
     assert.equal((await boxOfColour(page, kPiece)).left, blurred.left, 'expected no repeat of Left after a blur');
     await fingers.up(1);
     await idle(page);
@@ -151,6 +164,11 @@ test('a swipe, a pinch and a long press leave the page where it is and the game 
         document.addEventListener(type, (event) => setTimeout(() => {
           if (type === 'pointercancel' || !event.defaultPrevented) window.taken.push(type);
         }, 0));
+      // The last finger's lift, which ends the gestures, and a turn of the page's tasks for what it set off.
+      window.lifted = new Promise((resolve) => {
+        window.liftLast = () => ['pointerup', 'pointercancel'].forEach((type) => document.addEventListener(type,
+          () => setTimeout(resolve, 0), { once: true }));
+      });
     });
     const before = await page.evaluate(() => [location.href, history.length]);
     const fingers = await touchScreen(page);
@@ -167,10 +185,11 @@ test('a swipe, a pinch and a long press leave the page where it is and the game 
     await drag(2, { x: 250, y: 400 }, { x: 380, y: 500 });
     await fingers.up(2);
     await fingers.up(1);
-    await fingers.down(1, { x: 10, y: 300 });  // a long press on the desktop
+    await fingers.down(1, { x: 10, y: 300 });  // a long press on the desktop: as long as the finger is down
     await page.waitForTimeout(1200);
+    await page.evaluate(() => window.liftLast());
     await fingers.up(1);
-    await page.waitForTimeout(200);
+    await page.evaluate(() => window.lifted);
     const after = await page.evaluate(() => ({
       where: [location.href, history.length], stillHere: window.stillHere === true, scroll: [scrollX, scrollY],
       zoom: visualViewport.scale, selected: getSelection().toString(), taken: window.taken,

@@ -191,13 +191,19 @@ var GravolaWebDesktopLibrary = {
       var down = surface.y + surface.canvas.height / 2 - (insets.top - insets.bottom) / 2 - area.height / 2;
       return Math.abs(across) <= 2 && Math.abs(down) <= 2;
     },
-    // The page's desktop in device pixels, and how far its corner falls from a whole device pixel.
+    // The whole device pixels of the page's desktop (its edges may fall inside one), how far its corner falls
+    // before the first of them, and the device pixels at its top that only the main window may take: its padding,
+    // where the page's own controls stand (page.js).
     areaOf: function() {
       var ratio = window.devicePixelRatio || 1;
-      var rect = GravolaWebDesktop.element.getBoundingClientRect();
-      return {ratio: ratio, width: rect.width * ratio, height: rect.height * ratio,
-              offX: rect.left * ratio - Math.round(rect.left * ratio),
-              offY: rect.top * ratio - Math.round(rect.top * ratio)};
+      var element = GravolaWebDesktop.element;
+      var rect = element.getBoundingClientRect();
+      var first = function(edge) { return Math.ceil(edge * ratio - 1e-6); };
+      var last = function(edge) { return Math.floor(edge * ratio + 1e-6); };
+      var padding = parseFloat(getComputedStyle(element).paddingTop) || 0;
+      return {ratio: ratio, width: last(rect.right) - first(rect.left), height: last(rect.bottom) - first(rect.top),
+              offX: rect.left * ratio - first(rect.left), offY: rect.top * ratio - first(rect.top),
+              mainOnly: Math.min(last(rect.bottom) - first(rect.top), Math.ceil(padding * ratio - 1e-6))};
     },
     // [departure web-whole-number-scale] Device pixels per surface pixel at which a frame fits the area: the largest
     // whole number up to most, so that each pixel is a square of device pixels; place() chooses it again whenever
@@ -214,7 +220,8 @@ var GravolaWebDesktopLibrary = {
     // [departure web-window-place] Places every window: the main window in the middle of the page at the largest
     // scale at which it fits, wherever the program put it; the windows the program centred in the middle, the
     // others where they stand to the main window. A window too large for the page at that scale takes the largest
-    // at which it fits, about the same middle, and every window is kept wholly on the page.
+    // at which it fits, about the same middle, and every window is kept wholly on the page, on whole device
+    // pixels; every window but the main one stands below the room the page keeps at its top for its controls.
     place: function() {
       var desktop = GravolaWebDesktop;
       var main = desktop.surfaces[desktop.main];
@@ -225,20 +232,23 @@ var GravolaWebDesktopLibrary = {
       var scale = desktop.scale = desktop.fitScale(mainSize, area, Infinity);
       var originX = (area.width - mainSize.width * scale) / 2 - (main.x - main.insets.left) * scale;
       var originY = (area.height - mainSize.height * scale) / 2 - (main.y - main.insets.top) * scale;
+      var below = {width: area.width, height: area.height - area.mainOnly};
       desktop.surfaces.forEach(function(surface) {
         if (!surface) return;
         var size = desktop.frameSize(surface);
-        var own = surface === main ? scale : desktop.fitScale(size, area, scale);
+        var own = surface === main ? scale : desktop.fitScale(size, below, scale);
         var width = size.width * own;
         var height = size.height * own;
+        var highest = surface === main ? 0 : area.mainOnly;
         var left = (area.width - width) / 2;
-        var top = (area.height - height) / 2;
+        var top = highest + (area.height - highest - height) / 2;
         if (!surface.centred && surface !== main) {
           left = originX + (surface.x - surface.insets.left + size.width / 2) * scale - width / 2;
           top = originY + (surface.y - surface.insets.top + size.height / 2) * scale - height / 2;
         }
-        left = Math.round(Math.max(0, Math.min(left, area.width - width)));
-        top = Math.round(Math.max(0, Math.min(top, area.height - height)));
+        // Rounded first, then kept on the page, so that no rounding takes a fraction of a device pixel past an edge.
+        left = Math.max(0, Math.min(Math.round(left), Math.floor(area.width - width + 1e-6)));
+        top = Math.max(highest, Math.min(Math.round(top), Math.floor(area.height - height + 1e-6)));
         surface.scale = own;
         surface.frame.style.left = (left - area.offX) / area.ratio + 'px';
         surface.frame.style.top = (top - area.offY) / area.ratio + 'px';

@@ -9,6 +9,7 @@ var GravolaWebGamepadLibrary = {
     listening: false,
     away: false,  // the page has lost the keyboard or is hidden: it neither reads pads nor listens for them
     queued: {},  // by pad index: the state last queued, 'buttons x y'
+    told: {},  // by pad id: the pads of another mapping the player was told are not supported
     // The standard mapping's buttons are bits 0 to 16 of a state; a button half pressed counts as pressed.
     buttonCount: 17,
     pressedAt: 0.5,
@@ -60,12 +61,22 @@ var GravolaWebGamepadLibrary = {
       gamepad.polling = true;
       requestAnimationFrame(gamepad.frame);
     },
-    // The pads of the standard mapping: how a pad's buttons are numbered is known only for those.
+    // The pads of the standard mapping: how a pad's buttons are numbered is known only for those. Of another pad
+    // the player is told once, in the page's notice line, rather than left pressing buttons that do nothing.
     standardPads: function() {
-      var pads = navigator.getGamepads ? navigator.getGamepads() : [];
-      return Array.prototype.filter.call(pads, function(pad) {
-        return pad && pad.connected && pad.mapping === 'standard';
+      var gamepad = GravolaWebGamepad;
+      var pads = Array.prototype.filter.call(navigator.getGamepads ? navigator.getGamepads() : [], function(pad) {
+        return pad && pad.connected;
       });
+      pads.forEach(function(pad) {
+        if (pad.mapping === 'standard' || gamepad.told[pad.id]) return;
+        gamepad.told[pad.id] = true;
+        if (Module.tellPlayer) {
+          Module.tellPlayer('The gamepad "' + pad.id + '" is not supported: the browser does not map its buttons ' +
+                            'in the standard layout, so play with the keyboard or another pad.');
+        }
+      });
+      return pads.filter(function(pad) { return pad.mapping === 'standard'; });
     },
     stateOf: function(pad) {
       var gamepad = GravolaWebGamepad;
