@@ -73,6 +73,8 @@ void BackendActivateSurface(int surface);
 void BackendEnableSurface(int surface, bool enabled);
 // Sets the title the desktop shows for a surface.
 void BackendSetSurfaceTitle(int surface, const char* title);
+// Whether the desktop shows windows' icons at all: the layer makes their pictures only for one that does.
+bool BackendShowsSurfaceIcons();
 // Sets the desktop's icon of a surface from pictures of it at several sizes, for the desktop to choose from.
 void BackendSetSurfaceIcon(int surface, const SurfaceIcon* icons, int count);
 // Puts a whole frame of width x height 0x00RRGGBB pixels on screen at once.

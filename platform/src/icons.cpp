@@ -75,15 +75,27 @@ int EntrySize(std::uint8_t width) { return width == 0 ? kLargestIcon : width; }
 
 }  // namespace
 
-// Nearest-neighbour scaling, for an icon group that has no image of the size wanted.
+// Nearest-neighbour scaling, for an icon group that has no image of the size wanted. Each source column is found
+// once, and a row that repeats the one above (as every row of an enlargement but the first of its square does) is
+// a copy: the desktop's icons are made before the first picture, 87,000 pixels of them.
 IconImage ScaledIconImage(const IconImage& source, int size) {
     if (source.width == size && source.height == size) return source;
-    IconImage scaled{size, size, std::vector<std::uint32_t>(static_cast<std::size_t>(size) * size)};
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-            scaled.pixels[static_cast<std::size_t>(y) * size + x] =
-                source.pixels[static_cast<std::size_t>(y * source.height / size) * source.width +
-                              x * source.width / size];
+    const auto side = static_cast<std::size_t>(size);
+    IconImage scaled{size, size, std::vector<std::uint32_t>(side * side)};
+    std::vector<int> sourceColumns(side);
+    for (int x = 0; x < size; ++x) sourceColumns[static_cast<std::size_t>(x)] = x * source.width / size;
+    std::uint32_t* line = scaled.pixels.data();
+    int previousRow = -1;
+    for (int y = 0; y < size; ++y, line += side) {
+        const int row = y * source.height / size;
+        if (row == previousRow) {
+            std::memcpy(line, line - side, side * sizeof(std::uint32_t));
+            continue;
+        }
+        const std::uint32_t* from = source.pixels.data() + static_cast<std::size_t>(row) * source.width;
+        for (std::size_t x = 0; x < side; ++x) line[x] = from[sourceColumns[x]];
+        previousRow = row;
+    }
     return scaled;
 }
 

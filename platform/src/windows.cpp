@@ -45,6 +45,7 @@ std::vector<HWND> OwnedWindows(HWND owner) {
 // The desktop gets the icon at the small size Windows shows in captions, its own size and whole-number
 // enlargements, so that a high-density desktop need not blow up the 32-pixel picture itself.
 void ShowDesktopIcon(WindowRecord* window) {
+    if (!BackendShowsSurfaceIcons()) return;
     const IconImage* icon = window->windowClass->icon ? IconImageOfHandle(window->windowClass->icon) : nullptr;
     if (!icon) return;
     constexpr int kSizes[] = {16, 32, 64, 128, 256};

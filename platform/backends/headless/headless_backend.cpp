@@ -138,6 +138,8 @@ void BackendSetSurfaceTitle(int surface, const char* title) {
     if (HeadlessSurface* found = FindSurface(surface)) found->title = title ? title : "";
 }
 
+bool BackendShowsSurfaceIcons() { return true; }
+
 void BackendSetSurfaceIcon(int surface, const SurfaceIcon* icons, int count) {
     HeadlessSurface* found = FindSurface(surface);
     if (!found) return;

@@ -199,6 +199,8 @@ void BackendSetSurfaceTitle(int id, const char* title) {
 }
 
 // Before the program's first picture the pictures are kept, to go to the desktop once it is up.
+bool BackendShowsSurfaceIcons() { return true; }
+
 void BackendSetSurfaceIcon(int id, const SurfaceIcon* icons, int count) {
     SdlSurface* surface = FindSurface(id);
     if (surface == nullptr || count <= 0) {

@@ -180,7 +180,10 @@ void BackendSetSurfaceTitle(int surface, const char* title) {
     if (FindSurface(surface)) gravola_web_set_title(surface, Utf8FromWindows1252(title ? title : "").c_str());
 }
 
-// [departure web-no-window-icon] A page has no task bar or title bar icon for a window to show.
+// [departure web-no-window-icon] A page has no task bar or title bar icon for a window to show: the layer spares
+// itself the pictures, five sizes made before the first picture.
+bool BackendShowsSurfaceIcons() { return false; }
+
 void BackendSetSurfaceIcon(int, const SurfaceIcon*, int) {}
 
 void BackendPresentSurface(int surface, const std::uint32_t* pixels, int width, int height) {
