@@ -56,13 +56,14 @@ add_custom_command(TARGET gravola POST_BUILD
             -P ${PROJECT_SOURCE_DIR}/cmake/web/stable_package_id.cmake
     VERBATIM)
 
-# The page reads a file it must judge (a record to load, the stored one) through the program's own reader, and
-# makes the cues with the generator's synthesis, built here from the same sources as the native tools.
+# The page reads a file it must judge (a record to load, the stored one) through the program's own reader, reads
+# the game's record for what it tells a screen reader, and makes the cues with the generator's synthesis, built
+# here from the same sources as the native tools.
 set(tools_dir ${PROJECT_SOURCE_DIR}/tools)
 add_library(cue_synthesis STATIC ${tools_dir}/cue_synthesis.cpp ${tools_dir}/generator_io.cpp)
 target_include_directories(cue_synthesis PUBLIC ${tools_dir})
 target_link_libraries(cue_synthesis PRIVATE gravola_warnings gravola_program_code)
-target_link_libraries(gravola_web_entry PRIVATE gravola_highscore cue_synthesis)
+target_link_libraries(gravola_web_entry PRIVATE gravola_highscore gravola_core cue_synthesis)
 # The start cue, which web_pre.js makes apart from the others once the program's first picture is up: the first of
 # the cues, in the order of SoundCue.
 list(GET GRAVOLA_CUE_FILES 0 start_cue)
