@@ -53,6 +53,13 @@ const saying = (sentence) => (nodes) => {
   return regions.length === 1 && regions[0].text.trim() === sentence ? regions[0] : null;
 };
 
+// The element with the browser's focus: a control by its id, a window by its title.
+const focused = (page) => page.evaluate(() => {
+  const element = document.activeElement;
+  const id = element.classList.contains('window') ? element.querySelector('.title').textContent : element.id;
+  return { id: id || element.tagName, ring: getComputedStyle(element).outlineStyle };
+});
+
 test('The tree names every window and shows the About and Hi-scores texts, whose OK works from the tree', async () => {
   const page = await openGame(browser.context, browser.server.origin);
   await untilTree(page, 'the main window named by its title', named('application', kMainTitle));
@@ -60,6 +67,7 @@ test('The tree names every window and shows the About and Hi-scores texts, whose
   await clickAt(page, kMainTitle, ...kAboutItem);
   const about = await untilTree(page, 'the About dialog named', named('dialog', 'About'));
   assert.ok(about.modal, 'expected the About dialog modal');
+  assert.equal((await focused(page)).id, 'About', 'expected the browser\'s focus to follow the dialog in front');
   const nodes = await untilTree(page, 'the Ok button of About',
     (nodes) => nodes.find((node) => node.role === 'button' && node.name === 'Ok') && nodes);
   const aboutText = named('dialog', 'About')(nodes).text;
@@ -71,6 +79,7 @@ test('The tree names every window and shows the About and Hi-scores texts, whose
   await page.getByRole('button', { name: 'Ok', exact: true }).dispatchEvent('click');
   await idle(page);
   assert.deepEqual(await titles(page), [kMainTitle], 'expected the exposed Ok to close About');
+  assert.equal((await focused(page)).id, kMainTitle, 'expected the focus back on the game\'s window');
 
   await page.evaluate(() => window.gravolaTest.writeRecord('345 Bob\t'));
   await clickAt(page, kMainTitle, ...kHiScoresItem);
@@ -123,10 +132,6 @@ test('One polite live region says a new game, a pause, the end with its score an
   assert.equal(await readRecord(page), `${second[1]} Ann\t`, 'expected the record the sentence tells of');
 });
 
-const focused = (page) => page.evaluate(() => {
-  const element = document.activeElement;
-  return { id: element.id || element.tagName, ring: getComputedStyle(element).outlineStyle };
-});
 
 test('Tab reaches Save record and Load record, Escape and Tab give the keys back, and Enter saves', async () => {
   const page = await openGame(browser.context, browser.server.origin);
@@ -142,11 +147,11 @@ test('Tab reaches Save record and Load record, Escape and Tab give the keys back
   assert.equal((await focused(page)).id, 'load-record', 'expected Tab to go on to Load record');
   assert.deepEqual(await boxOfColour(page, kPiece), before, 'expected no key in the bar to reach the game');
   await press(page, 'Tab');
-  assert.equal((await focused(page)).id, 'BODY', 'expected Tab past Load record to give the keys back');
+  assert.equal((await focused(page)).id, kMainTitle, 'expected Tab past Load record to give the keys back');
   await press(page, 'Shift+Tab');
   assert.equal((await focused(page)).id, 'load-record', 'expected Shift+Tab to reach Load record');
   await press(page, 'Shift+Tab', 'Escape');
-  assert.equal((await focused(page)).id, 'BODY', 'expected Escape to give the keys back');
+  assert.equal((await focused(page)).id, kMainTitle, 'expected Escape to give the keys back');
   await press(page, 'ArrowLeft');
   assert.notDeepEqual(await boxOfColour(page, kPiece), before, 'expected the game to have its keys again');
 

@@ -198,6 +198,7 @@ var GravolaWebDesktopLibrary = {
       // To a screen reader each window is named by its title: a dialog as a dialog (modal while its owner waits for
       // it), a main window as an application, which takes its keys itself; the picture says nothing to it.
       frame.setAttribute('role', dialog ? 'dialog' : 'application');
+      frame.tabIndex = -1;  // it takes the browser's focus when it comes in front (focusActive), never by Tab
       var ownerSurface = desktop.surfaces[owner];
       if (dialog && ownerSurface && !ownerSurface.enabled) frame.setAttribute('aria-modal', 'true');
       var caption = document.createElement('div');
@@ -348,6 +349,19 @@ var GravolaWebDesktopLibrary = {
         if (surface) surface.frame.classList.toggle('active', index === id);
       });
       desktop.raise(id);
+      desktop.focusActive();
+    },
+    // The browser's focus follows the active window where it stood on the page's body or on another window, so
+    // that a screen reader reads a window as it comes in front and leaves the keys of an application to it. The
+    // page's text field and the page's own controls keep the focus they have.
+    focusActive: function() {
+      var desktop = GravolaWebDesktop;
+      var surface = desktop.surfaces[desktop.active];
+      var focused = document.activeElement;
+      var onWindow = !focused || focused === document.body || focused.classList.contains('window');
+      if (surface && !surface.frame.hidden && onWindow && focused !== surface.frame) {
+        surface.frame.focus({preventScroll: true});
+      }
     },
     // Raises a window and then the windows it owns, which stay above it.
     raise: function(id) {
@@ -385,6 +399,7 @@ var GravolaWebDesktopLibrary = {
   gravola_web_show_surface: function(id, shown) {
     GravolaWebDesktop.surfaces[id].frame.hidden = !shown;
     if (shown) GravolaWebTyping.shown(id);
+    if (shown && GravolaWebDesktop.active === id) GravolaWebDesktop.focusActive();
     GravolaWebDesktop.changed();
   },
 
