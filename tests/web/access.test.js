@@ -202,6 +202,8 @@ test('A click on the main window while the Name dialog is open leaves the dialog
   await press(page, 'Tab');
   await page.keyboard.type('Flash');
   await idle(page);
+  await untilTree(page, 'the Name box, labelled by the dialog\'s title, following the typing',
+    (nodes) => nodes.find((node) => node.role === 'textbox' && node.name === 'Name:' && node.value === 'Flash'));
   await press(page, 'Enter');
   assert.match(String(await readRecord(page)), /^\d+ Flash\t$/, 'expected the keys to have reached the dialog');
 });
