@@ -110,6 +110,9 @@ test('One polite live region says a new game, a pause, the end with its score an
   assert.match(main.description, /^Score 0\. Level 0\. Paused\.$/, 'expected the score and level on demand');
   await press(page, 'ArrowLeft');
   await untilTree(page, 'the resumption said', saying('Game resumed.'));
+  // A new game over one with no point yet: the piece, fallen a few rows, is back at the top.
+  await advance(page, 500);
+  await play();
 
   assert.ok(await dropToGameOver(page), 'expected the game to end with Down held');
   const ended = await untilTree(page, 'the end said', (nodes) => news(nodes).length === 1 &&

@@ -293,6 +293,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* gravola_web_describe() {
     AppendJsonField(out, "state", StateName(game.state));
     AppendJsonField(out, "score", game.score);
     AppendJsonField(out, "level", game.level);
+    AppendJsonField(out, "pieceRow", game.piece.y);
     AppendJsonField(out, "best", highScore.bestScore);
     AppendJsonField(out, "holder", HolderName());
     CloseJson(out, '}');

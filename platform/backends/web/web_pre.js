@@ -473,7 +473,10 @@
     var said = [];
     if (!before) return said;
     var over = now.state === 'over';
-    var newGame = !over && (before.state === 'over' || now.score < before.score);
+    // A game starts afresh from a finished one, or over one under way: its score falls to 0, or, where it stood at 0
+    // already, its piece is back at the top with no point scored, which only a lock (a point) or a new game does.
+    var restarted = now.score < before.score || (now.score === before.score && now.pieceRow < before.pieceRow);
+    var newGame = !over && (before.state === 'over' || restarted);
     if (newGame) said.push('A new game.');
     else if (before.state === 'running' && now.state === 'paused') said.push('Game paused.');
     else if (before.state === 'paused' && now.state === 'running') said.push('Game resumed.');
