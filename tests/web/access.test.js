@@ -157,6 +157,10 @@ test('Tab reaches Save record and Load record, Escape and Tab give the keys back
   assert.equal((await focused(page)).id, kMainTitle, 'expected Escape to give the keys back');
   await press(page, 'ArrowLeft');
   assert.notDeepEqual(await boxOfColour(page, kPiece), before, 'expected the game to have its keys again');
+  await press(page, 'F6');
+  assert.equal((await focused(page)).id, 'save-record', 'expected F6 to reach Save record too');
+  await press(page, 'F6');
+  assert.equal((await focused(page)).id, kMainTitle, 'expected F6 again to give the keys back');
 
   await press(page, 'Tab');
   const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
