@@ -55,7 +55,7 @@ var Module = {
     }, 0);
   },
   onAbort: function(what) { cannotStart(String(what)); },
-  // The program ended its start before it showed anything (web_pre.js): a packed file it reads would not do.
+  // The program ended its start before it showed anything (page_pre.js): a packed file it reads would not do.
   stoppedAtStart: function() {
     document.querySelectorAll('#record-controls button').forEach(function(button) { button.disabled = true; });
     sayWhyItCannotStart('the program stopped at its start');
@@ -225,14 +225,48 @@ function keepForOffline() {
 
 // The scripts stand at the end of the body, so the page's elements are there already.
 document.getElementById('again').addEventListener('click', function() { location.reload(); });
-document.getElementById('save-record').addEventListener('click', function() {
-  this.blur();  // the keys stay the game's
+// A pointer's click leaves the keys the game's; one by the keyboard (Enter or Space, detail 0) keeps the focus in
+// the bar, where the player is.
+document.getElementById('save-record').addEventListener('click', function(event) {
+  if (event.detail > 0) this.blur();
   saveRecord();
 });
 var recordFile = document.getElementById('record-file');
-document.getElementById('load-record').addEventListener('click', function() {
-  this.blur();
+document.getElementById('load-record').addEventListener('click', function(event) {
+  if (event.detail > 0) this.blur();
   recordFile.click();
+});
+
+// The keyboard alone reaches the bar's buttons: Tab or Shift+Tab in the game's window with no dialog open, or F6,
+// brings the browser's focus to the first or the last of them (the desktop asks here, web_desktop.js); Tab and
+// Shift+Tab go between them, and Escape, F6, or Tab past either end give the keys back to where they were.
+var focusBeforeBar = null;
+Module.leaveDesktop = function(backwards) {
+  var buttons = barButtons();
+  if (!buttons.length) return false;
+  focusBeforeBar = document.activeElement;
+  buttons[backwards ? buttons.length - 1 : 0].focus();
+  return true;
+};
+function barButtons() {
+  return Array.prototype.filter.call(document.querySelectorAll('#record-controls button'), function(button) {
+    return !button.disabled && button.offsetParent !== null;
+  });
+}
+function leaveBar() {
+  var back = focusBeforeBar;
+  focusBeforeBar = null;
+  if (back && back !== document.body && back.isConnected) back.focus({preventScroll: true});
+  else document.activeElement.blur();
+}
+document.getElementById('bar').addEventListener('keydown', function(event) {
+  var buttons = barButtons();
+  var at = buttons.indexOf(document.activeElement);
+  if (at < 0 || event.ctrlKey || event.altKey || event.metaKey) return;
+  var pastTheEnd = event.key === 'Tab' && (event.shiftKey ? at === 0 : at === buttons.length - 1);
+  if (event.key !== 'Escape' && event.key !== 'F6' && !pastTheEnd) return;
+  event.preventDefault();
+  leaveBar();
 });
 recordFile.addEventListener('change', function() {
   if (recordFile.files.length) loadRecord(recordFile.files[0]);

@@ -1,6 +1,6 @@
 // The page's program: WinMain as Windows would start it, then the page told that the game has ended; the sound cues
 // made from their recipes as it needs them; and the program's record reader, offered to the page for the files it
-// judges.
+// judges. What a screen reader is told stands in screen_reader.cpp.
 #include <windows.h>
 // windows.h first, which mmsystem.h builds on
 #include <mmsystem.h>

@@ -11,6 +11,9 @@ const char* gravola_page_start_cue_name();
 // Makes the start cue's file from its recipe; then the other cues' files.
 void gravola_page_make_start_cue();
 void gravola_page_make_other_cues();
+// What a screen reader is told of the program, for page_pre.js: the game's state and the record, and each shown
+// top-level window with its controls, as JSON in Windows-1252, the program's code page; valid until the next call.
+const char* gravola_page_describe();
 // Plays the start cue as WinMain does, for a start whose cue was not made yet when WinMain asked for it.
 void gravola_page_play_start_cue();
 }

@@ -215,7 +215,8 @@ for (const { name, press: pressEnter } of kEnters) {
       'expected a text field of the page over the Name box, with the browser\'s focus');
 
     await press(page, 'Shift+Tab');  // to OK and back, which selects the whole text again
-    assert.equal((await typingField(page, 'Name:')).focused, 'BODY', 'expected no field while OK has the keyboard');
+    // The browser's focus goes back to the dialog's window, for a screen reader to stay in it.
+    assert.equal((await typingField(page, 'Name:')).focused, 'DIV', 'expected no field while OK has the keyboard');
     await press(page, 'Tab');
     await page.keyboard.insertText('Zo');
     // An input method composes "e", then "ë", and commits it: only what it commits is typed.
@@ -232,7 +233,7 @@ for (const { name, press: pressEnter } of kEnters) {
     await idle(page);
     assert.deepEqual(await titles(page), [kMainTitle], 'expected Enter to press OK and close the Name dialog');
     assert.equal(await recordedName(page), 'Zo\xEB', 'expected "Zoë" stored as Windows-1252');
-    assert.equal((await typingField(page, kMainTitle)).focused, 'BODY', 'expected the field gone with the dialog');
+    assert.equal((await typingField(page, kMainTitle)).focused, 'DIV', 'expected the field gone with the dialog');
     await page.close();
   });
 }

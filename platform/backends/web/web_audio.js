@@ -15,7 +15,7 @@ var GravolaWebAudioLibrary = {
     restTimer: 0,
     restAfterMilliseconds: 1000,
     rests: 0,  // times the context was suspended for want of sound, for the tests
-    // Set by web_pre.js: true when it had the program play the start cue in place of the sound waiting, which the
+    // Set by page_pre.js: true when it had the program play the start cue in place of the sound waiting, which the
     // program asked for only because the start cue was not made yet.
     playStartCueInstead: function() { return false; },
     create: function() {

@@ -13,6 +13,16 @@ var GravolaWebDesktopLibrary = {
     reportedArea: null,  // the work area the layer was last told, in surface pixels
     framesShown: 0,
     rowsPresented: 0,  // for the tests: what the program put on screen, in rows
+    // What follows the windows from outside the backend (the page's reader of what they say to a screen reader,
+    // page_pre.js): each is called after a window changes, while the program still runs, and reads the windows
+    // through the program once it waits.
+    watchers: [],
+    changed: function() {
+      GravolaWebDesktop.watchers.forEach(function(watcher) { watcher(); });
+    },
+    // A modal dialog's caption flashes when its owner is clicked: so many changes of its look, so far apart.
+    flashChanges: 6,
+    flashMilliseconds: 70,
     // [departure web-browser-keys] Keys the page leaves to the browser, which the program never hears: reload, full
     // screen and the developer tools here, the zoom keys (isZoomKey) and every key with Cmd or the Windows key held
     // (onKey); the keys a browser keeps from every page (Ctrl+W, Ctrl+T, Ctrl+N, Ctrl+Tab) never come to it.
@@ -36,6 +46,11 @@ var GravolaWebDesktopLibrary = {
       });
       window.addEventListener('blur', desktop.onFocusChange);
       window.addEventListener('focus', desktop.onFocusChange);
+      // The browser's focus on a control of the page's own (its bar's buttons) takes the keyboard from the program,
+      // as another window would on a desktop; back on the page's body or a window, the program has it again. Where
+      // the focus goes on a blur is known only after it.
+      document.addEventListener('focusin', desktop.onFocusChange);
+      document.addEventListener('focusout', function() { Promise.resolve().then(desktop.onFocusChange); });
       document.addEventListener('visibilitychange', desktop.onFocusChange);
       // A resize, a rotation, the browser's zoom and the page's own controls coming or going all move the windows,
       // and the text field with them.
@@ -62,9 +77,32 @@ var GravolaWebDesktopLibrary = {
         desktop.watchPixelRatio();
       });
     },
+    // Whether the browser's focus on this element leaves the keys to the program: on the page's body or in a window.
+    isDesktopTarget: function(element) {
+      return !element || element === document.body || element === document.documentElement ||
+             GravolaWebDesktop.element.contains(element);
+    },
+    // [departure web-tab-to-page] Tab and Shift+Tab in the main window with no dialog over it, and F6 anywhere, move
+    // the browser's focus out of the desktop to the page's own controls, where the page has some (Module.leaveDesktop
+    // of page.js takes the focus and says so): a player on the keyboard alone reaches them no other way. The program
+    // never hears those keys; on Windows Tab in the game's window would resume a paused game, as any key does.
+    leavesDesktop: function(event) {
+      var desktop = GravolaWebDesktop;
+      if (event.ctrlKey || event.altKey || typeof Module.leaveDesktop !== 'function') return false;
+      var active = desktop.surfaces[desktop.active];
+      var tabInMain = event.code === 'Tab' && desktop.active === desktop.main && active && active.enabled;
+      if (event.code !== 'F6' && !tabInMain) return false;
+      return Module.leaveDesktop(event.shiftKey) === true;
+    },
     onKey: function(event, kind) {
       var desktop = GravolaWebDesktop;
       if (desktop.browserKeys.indexOf(event.code) >= 0 || event.metaKey) return;
+      // A key aimed at a control of the page's own is that control's.
+      if (!desktop.isDesktopTarget(event.target)) return;
+      if (kind === GravolaWebEvents.kinds.keyDown && desktop.leavesDesktop(event)) {
+        event.preventDefault();
+        return;
+      }
       // Only a page with the keyboard hears keys, whatever its focus events said.
       if (!GravolaWebEvents.keyboard) desktop.takeKeyboard(true);
       var key = {
@@ -80,7 +118,9 @@ var GravolaWebDesktopLibrary = {
     },
     // The page in front with the browser's focus is the program's window with the keyboard on a desktop.
     onFocusChange: function() {
-      GravolaWebDesktop.takeKeyboard(document.visibilityState !== 'hidden' && document.hasFocus());
+      var desktop = GravolaWebDesktop;
+      desktop.takeKeyboard(document.visibilityState !== 'hidden' && document.hasFocus() &&
+                           desktop.isDesktopTarget(document.activeElement));
     },
     takeKeyboard: function(has) {
       var desktop = GravolaWebDesktop;
@@ -109,13 +149,43 @@ var GravolaWebDesktopLibrary = {
       var pixel = desktop.pixelOf(surface, event);
       GravolaWebEvents.push({kind: kind, surface: id, x: pixel.x, y: pixel.y, button: button});
     },
-    // A click on another window gives it the keyboard, as the desktop's focus moving does.
+    // A click on another window gives it the keyboard, as the desktop's focus moving does. A window that waits for
+    // a modal dialog stays inactive: the dialog keeps the keyboard, or gets it, and its caption flashes, as on
+    // Windows.
     clickedActive: function(id) {
       var desktop = GravolaWebDesktop;
       var kinds = GravolaWebEvents.kinds;
-      if (desktop.active >= 0) GravolaWebEvents.push({kind: kinds.focusLost, surface: desktop.active});
-      GravolaWebEvents.push({kind: kinds.focusGained, surface: id});
-      desktop.activate(id);
+      var target = desktop.surfaces[id].enabled ? id : desktop.enabledOwnedBy(id);
+      if (target < 0) return;
+      if (target !== desktop.active) {
+        if (desktop.active >= 0) GravolaWebEvents.push({kind: kinds.focusLost, surface: desktop.active});
+        GravolaWebEvents.push({kind: kinds.focusGained, surface: target});
+        desktop.activate(target);
+      }
+      if (target !== id) desktop.flash(target);
+    },
+    // The shown window that a disabled window waits for: an enabled one it owns, or one they own in turn; -1 if none.
+    enabledOwnedBy: function(id) {
+      var desktop = GravolaWebDesktop;
+      for (var index = 0; index < desktop.surfaces.length; ++index) {
+        var surface = desktop.surfaces[index];
+        if (!surface || surface.owner !== id || surface.frame.hidden) continue;
+        var found = surface.enabled ? index : desktop.enabledOwnedBy(index);
+        if (found >= 0) return found;
+      }
+      return -1;
+    },
+    // Turns a window's active look off and on again a few times, ending as it should look.
+    flash: function(id) {
+      var desktop = GravolaWebDesktop;
+      var surface = desktop.surfaces[id];
+      clearInterval(surface.flashing);
+      var changes = 0;
+      surface.flashing = setInterval(function() {
+        var done = ++changes >= desktop.flashChanges || desktop.surfaces[id] !== surface;
+        surface.frame.classList.toggle('active', desktop.active === id && (done || changes % 2 === 0));
+        if (done) clearInterval(surface.flashing);
+      }, desktop.flashMilliseconds);
     },
     // [departure web-captions] No window manager draws captions on a page: each window is a frame made here, its
     // caption bar with the title and close box and its border drawn in the classic grey look by page.css.
@@ -125,15 +195,31 @@ var GravolaWebDesktopLibrary = {
       var frame = document.createElement('div');
       frame.className = 'window' + (dialog ? ' dialog' : '');
       frame.hidden = true;
+      // To a screen reader each window is named by its title: a dialog as a dialog (modal while its owner waits for
+      // it), a main window as an application, which takes its keys itself; the picture says nothing to it.
+      frame.setAttribute('role', dialog ? 'dialog' : 'application');
+      frame.tabIndex = -1;  // it takes the browser's focus when it comes in front (focusActive), never by Tab
+      var ownerSurface = desktop.surfaces[owner];
+      if (dialog && ownerSurface && !ownerSurface.enabled) frame.setAttribute('aria-modal', 'true');
       var caption = document.createElement('div');
       caption.className = 'caption';
       var titleText = document.createElement('span');
       titleText.className = 'title';
+      titleText.id = 'window-title-' + id;
       titleText.textContent = title;
+      frame.setAttribute('aria-labelledby', titleText.id);
       caption.appendChild(titleText);
+      // A click on the caption activates the window, as on a desktop, and leaves the browser's focus where it is.
+      caption.addEventListener('pointerdown', function(event) {
+        if (event.button !== 0 || event.target === close) return;
+        event.preventDefault();
+        GravolaWebAudio.allow();
+        if (desktop.active !== id) desktop.clickedActive(id);
+      });
       var close = document.createElement('button');
       close.className = 'close';
       close.tabIndex = -1;
+      close.setAttribute('aria-label', 'Close');
       close.hidden = !closeBox;
       close.addEventListener('click', function() {
         if (!desktop.surfaces[id].enabled) return;
@@ -144,6 +230,7 @@ var GravolaWebDesktopLibrary = {
       var canvas = document.createElement('canvas');
       canvas.width = width;
       canvas.height = height;
+      canvas.setAttribute('aria-hidden', 'true');
       canvas.addEventListener('pointerdown', function(event) { desktop.onPointer(id, GravolaWebEvents.kinds.mouseDown, event); });
       canvas.addEventListener('pointerup', function(event) { desktop.onPointer(id, GravolaWebEvents.kinds.mouseUp, event); });
       canvas.addEventListener('pointermove', function(event) { desktop.onPointer(id, GravolaWebEvents.kinds.mouseMove, event); });
@@ -162,6 +249,7 @@ var GravolaWebDesktopLibrary = {
       if (owner < 0 && !dialog && mainGone) desktop.main = id;
       surface.centred = id !== desktop.main && desktop.isCentred(surface);
       desktop.place();
+      desktop.changed();
       return id;
     },
     // The frame around a canvas in surface pixels, from the page's style: border and padding, and the caption bar.
@@ -271,6 +359,19 @@ var GravolaWebDesktopLibrary = {
         if (surface) surface.frame.classList.toggle('active', index === id);
       });
       desktop.raise(id);
+      desktop.focusActive();
+    },
+    // The browser's focus follows the active window where it stood on the page's body or on another window, so
+    // that a screen reader reads a window as it comes in front and leaves the keys of an application to it. The
+    // page's text field and the page's own controls keep the focus they have.
+    focusActive: function() {
+      var desktop = GravolaWebDesktop;
+      var surface = desktop.surfaces[desktop.active];
+      var focused = document.activeElement;
+      var onWindow = !focused || focused === document.body || focused.classList.contains('window');
+      if (surface && !surface.frame.hidden && onWindow && focused !== surface.frame) {
+        surface.frame.focus({preventScroll: true});
+      }
     },
     // Raises a window and then the windows it owns, which stay above it.
     raise: function(id) {
@@ -301,30 +402,43 @@ var GravolaWebDesktopLibrary = {
     desktop.surfaces[id].frame.remove();
     desktop.surfaces[id] = null;
     if (desktop.active === id) desktop.active = -1;
+    desktop.changed();
   },
 
   gravola_web_show_surface__deps: ['$GravolaWebDesktop', '$GravolaWebTyping'],
   gravola_web_show_surface: function(id, shown) {
     GravolaWebDesktop.surfaces[id].frame.hidden = !shown;
     if (shown) GravolaWebTyping.shown(id);
+    if (shown && GravolaWebDesktop.active === id) GravolaWebDesktop.focusActive();
+    GravolaWebDesktop.changed();
   },
 
   gravola_web_activate_surface__deps: ['$GravolaWebDesktop'],
   gravola_web_activate_surface: function(id) {
     if (!GravolaWebDesktop.surfaces[id].frame.hidden) GravolaWebDesktop.activate(id);
+    GravolaWebDesktop.changed();
   },
 
   gravola_web_enable_surface__deps: ['$GravolaWebDesktop'],
   gravola_web_enable_surface: function(id, enabled) {
-    var surface = GravolaWebDesktop.surfaces[id];
+    var desktop = GravolaWebDesktop;
+    var surface = desktop.surfaces[id];
     surface.enabled = !!enabled;
     surface.frame.classList.toggle('disabled', !enabled);
+    // The dialogs it owns are modal while it waits for them.
+    desktop.surfaces.forEach(function(owned) {
+      if (!owned || owned.owner !== id || owned.frame.getAttribute('role') !== 'dialog') return;
+      if (enabled) owned.frame.removeAttribute('aria-modal');
+      else owned.frame.setAttribute('aria-modal', 'true');
+    });
+    desktop.changed();
   },
 
   gravola_web_set_title__deps: ['$GravolaWebDesktop'],
   gravola_web_set_title: function(id, title) {
     GravolaWebDesktop.surfaces[id].title.textContent = UTF8ToString(title);
     if (id === 0) document.title = UTF8ToString(title);
+    GravolaWebDesktop.changed();
   },
 
   gravola_web_present__deps: ['$GravolaWebDesktop', '$GravolaWebAudio'],
@@ -345,6 +459,7 @@ var GravolaWebDesktopLibrary = {
       performance.mark('gravola-first-picture');
       setTimeout(GravolaWebAudio.create, 0);
     }
+    desktop.changed();
   },
 
   gravola_web_work_area__deps: ['$GravolaWebDesktop'],

@@ -121,12 +121,12 @@ var GravolaWebEventsLibrary = {
       });
     },
     // Work the page does once the program first waits, after its first picture: in a task of its own, so that the
-    // browser shows the picture first, and before the program may wake (web_pre.js makes the later cues there).
+    // browser shows the picture first, and before the program may wake (page_pre.js makes the later cues there).
     firstWaitWork: [],
     atFirstWait: function(work) {
       GravolaWebEvents.firstWaitWork.push(work);
     },
-    waited: false,  // the program has waited once, so it has started: web_pre.js tells a start that failed
+    waited: false,  // the program has waited once, so it has started: page_pre.js tells a start that failed
     sleep: function(deadline, wakeUp) {
       var events = GravolaWebEvents;
       events.waited = true;

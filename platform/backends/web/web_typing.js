@@ -57,11 +57,14 @@ var GravolaWebTypingLibrary = {
     },
     stop: function() {
       var typing = GravolaWebTyping;
+      // The focus the field had goes back to its window, for a screen reader to stay there.
+      var frame = typing.field && document.activeElement === typing.field ? typing.window.frame : null;
       typing.surface = -1;
       typing.window = null;
       typing.heldPaste = null;
       typing.composing = false;
       if (typing.field) typing.field.remove();
+      if (frame && frame.isConnected) frame.focus({preventScroll: true});
     },
     // Over the box, at whatever size the canvas is shown.
     place: function() {
