@@ -1,4 +1,4 @@
-// What the page's program offers the page's own scripts (page_pre.js), besides running the game.
+// What the page's program offers the page's own scripts (page_pre.js, screen_reader.js), besides running the game.
 #pragma once
 
 extern "C" {
@@ -11,7 +11,7 @@ const char* gravola_page_start_cue_name();
 // Makes the start cue's file from its recipe; then the other cues' files.
 void gravola_page_make_start_cue();
 void gravola_page_make_other_cues();
-// What a screen reader is told of the program, for page_pre.js: the game's state and the record, and each shown
+// What a screen reader is told of the program, for screen_reader.js: the game's state and the record, and each shown
 // top-level window with its controls, as JSON in Windows-1252, the program's code page; valid until the next call.
 const char* gravola_page_describe();
 // Plays the start cue as WinMain does, for a start whose cue was not made yet when WinMain asked for it.

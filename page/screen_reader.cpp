@@ -15,7 +15,7 @@
 #include "highscore.h"
 #include "page_exports.h"
 
-// What a screen reader is told of the program (page_pre.js): the game's state and the record, and each shown
+// What a screen reader is told of the program (screen_reader.js): the game's state and the record, and each shown
 // top-level window with the controls it shows, read as any Win32 program reads another's windows. The page gets
 // it as JSON in Windows-1252, the program's code page, which it decodes itself.
 namespace {

@@ -14,7 +14,7 @@ var GravolaWebDesktopLibrary = {
     framesShown: 0,
     rowsPresented: 0,  // for the tests: what the program put on screen, in rows
     // What follows the windows from outside the backend (the page's reader of what they say to a screen reader,
-    // page_pre.js): each is called after a window changes, while the program still runs, and reads the windows
+    // screen_reader.js): each is called after a window changes, while the program still runs, and reads the windows
     // through the program once it waits.
     watchers: [],
     changed: function() {
