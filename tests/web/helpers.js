@@ -77,19 +77,23 @@ export const kEngines = {
       chromium.launchPersistentContext(userDataDir, { ...kChromium, viewport: kViewport, ...options }),
     sound: { args: ['--no-sandbox', '--mute-audio', '--autoplay-policy=no-user-gesture-required'] },
     keepsProfile: true,
+    httpCache: true,
   },
   firefox: {
     launch: (userDataDir, options = {}) => firefox.launchPersistentContext(userDataDir,
       { channel: 'moz-firefox', executablePath: '/usr/bin/firefox-esr', viewport: kViewport, ...options }),
     sound: { firefoxUserPrefs: { 'media.autoplay.default': 0, 'media.autoplay.block-webaudio': false } },
     keepsProfile: true,
+    httpCache: true,
   },
-  // WebKitGTK's automation session is ephemeral: what the page stores lasts until the browser closes.
+  // WebKitGTK's automation session is ephemeral: what the page stores lasts until the browser closes, and nothing
+  // fetched is kept in an HTTP cache.
   webkit: {
     launch: (userDataDir, { browserArgs = [], ...options } = {}) =>
       launchWebKit({ viewport: kViewport, browserArgs, ...options }),
     sound: { browserArgs: ['--autoplay-policy=allow'] },
     keepsProfile: false,
+    httpCache: false,
   },
 };
 
