@@ -69,31 +69,44 @@ const kViewport = { width: 800, height: 600 };
   };
 }
 
-// How each engine the shared cases run in is launched on a profile of its own, and what it can do. `sound` holds
-// the options that let a page sound without a key or click first; `heard` those that play it through PULSE_SERVER.
+// How each engine the shared cases run in is launched on a profile of its own, and what it can do. heard(address,
+// atOnce) gives the options that play the page's sound through the PulseAudio server at address, letting the page
+// sound without a key or click first when atOnce.
 export const kEngines = {
   chromium: {
     launch: (userDataDir, options = {}) =>
       chromium.launchPersistentContext(userDataDir, { ...kChromium, viewport: kViewport, ...options }),
-    sound: { args: ['--no-sandbox', '--mute-audio', '--autoplay-policy=no-user-gesture-required'] },
+    // playwright mutes Chromium unless told otherwise.
+    heard: (address, atOnce) => ({
+      args: ['--no-sandbox', ...(atOnce ? ['--autoplay-policy=no-user-gesture-required'] : [])],
+      ignoreDefaultArgs: ['--mute-audio'], env: { ...process.env, PULSE_SERVER: address },
+    }),
     keepsProfile: true,
     httpCache: true,
+    heardWhole: true,
   },
   firefox: {
     launch: (userDataDir, options = {}) => firefox.launchPersistentContext(userDataDir,
       { channel: 'moz-firefox', executablePath: '/usr/bin/firefox-esr', viewport: kViewport, ...options }),
-    sound: { firefoxUserPrefs: { 'media.autoplay.default': 0, 'media.autoplay.block-webaudio': false } },
+    heard: (address, atOnce) => ({
+      env: { ...process.env, PULSE_SERVER: address },
+      ...(atOnce && { firefoxUserPrefs: { 'media.autoplay.default': 0, 'media.autoplay.block-webaudio': false } }),
+    }),
     keepsProfile: true,
     httpCache: true,
+    heardWhole: true,
   },
   // WebKitGTK's automation session is ephemeral: what the page stores lasts until the browser closes, and nothing
-  // fetched is kept in an HTTP cache.
+  // fetched is kept in an HTTP cache. Its sound goes out through GStreamer, which drops the beginning of what a
+  // context plays once it runs: a plain tone started half a second after resume() settled is heard for a fifth of
+  // its length, one after a suspend and a resume loses some 30 ms, whatever the page does.
   webkit: {
     launch: (userDataDir, { browserArgs = [], ...options } = {}) =>
       launchWebKit({ viewport: kViewport, browserArgs, ...options }),
-    sound: { browserArgs: ['--autoplay-policy=allow'] },
+    heard: (address, atOnce) => ({ env: { PULSE_SERVER: address }, browserArgs: atOnce ? ['--autoplay-policy=allow'] : [] }),
     keepsProfile: false,
     httpCache: false,
+    heardWhole: false,
   },
 };
 

@@ -61,12 +61,12 @@ function pageOf(call) {
   return {
     async goto(url) { await call('POST', '/url', { url }); },
     evaluate,
-    async waitForFunction(work, argument) {
-      for (let waited = 0; waited < kWaitMilliseconds; waited += 20) {
+    async waitForFunction(work, argument, { timeout = kWaitMilliseconds } = {}) {
+      for (const start = Date.now(); Date.now() - start < timeout;) {
         if (await evaluate(work, argument)) return;
         await sleep(20);
       }
-      throw new Error(`waitForFunction: ${work} stayed false for ${kWaitMilliseconds} ms`);
+      throw new Error(`waitForFunction: ${work} stayed false for ${timeout} ms`);
     },
     keyboard: {
       // 'Alt+G': the modifiers held down around the last key, as playwright presses them.
