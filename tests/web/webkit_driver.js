@@ -107,7 +107,14 @@ export async function launchWebKit({ viewport = { width: 800, height: 600 }, bro
     if (!response.ok) throw new Error(`WebDriver ${method} ${path}: ${JSON.stringify(answer.value)}`);
     return answer.value;
   };
+  // A test process that ends without closing the browser, failing, takes the X server and the driver with it.
+  const stopAtExit = () => {
+    driver.kill();
+    xvfb.kill();
+  };
+  process.once('exit', stopAtExit);
   const stop = async () => {
+    process.off('exit', stopAtExit);
     await stopProcess(driver);
     await stopProcess(xvfb);
   };
