@@ -135,7 +135,6 @@ export function useSite() {
 // profile.
 export function useBrowser(engine = 'chromium') {
   const browser = {
-    engine,
     async restart() {
       await browser.context.close();
       browser.context = await launchPersistent(browser.profile, {}, engine);
@@ -156,7 +155,7 @@ export function useBrowser(engine = 'chromium') {
 // Opens the page in test mode and waits for the program's first picture, with the clock standing at zero.
 export async function openGame(context, origin, seed = 1, page = undefined) {
   page ??= context.pages()[0] ?? (await context.newPage());
-  // The WebKitGTK driver has no page events: a page error there fails the call that meets it.
+  // The WebKitGTK driver has no page events: a page error there shows only in what it breaks.
   page.on?.('pageerror', (error) => console.error('page error:', error));
   await page.goto(`${origin}/?test&seed=${seed}`);
   await page.waitForFunction(() => window.gravolaTest && document.querySelector('#desktop canvas'));

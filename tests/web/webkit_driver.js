@@ -94,7 +94,10 @@ function pageOf(call) {
 export async function launchWebKit({ viewport = { width: 800, height: 600 }, browserArgs = [], env = {} } = {}) {
   const xvfb = await started('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
     { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
-  const display = await new Promise((resolve) => xvfb.stdio[3].once('data', (data) => resolve(`:${data.toString().trim()}`)));
+  const display = await new Promise((resolve, reject) => {
+    xvfb.stdio[3].once('data', (data) => resolve(`:${data.toString().trim()}`));
+    xvfb.once('exit', () => reject(new Error('Xvfb ended before it took a display')));
+  });
   const port = await freePort();
   const driver = await started('WebKitWebDriver', [`--port=${port}`],
     { env: { ...process.env, ...env, DISPLAY: display }, stdio: 'ignore' });
@@ -119,9 +122,11 @@ export async function launchWebKit({ viewport = { width: 800, height: 600 }, bro
     await stopProcess(xvfb);
   };
   try {
+    // A driver that lost its port to another process between freePort() and its start ends at once.
     for (let waited = 0; ; waited += 20) {
+      if (driver.exitCode !== null) throw new Error(`WebKitWebDriver ended at its start, on port ${port}`);
       const ready = await call('GET', '/status').then((status) => status.ready, () => false);
-      if (ready) break;
+      if (ready && driver.exitCode === null) break;
       if (waited > kWaitMilliseconds) throw new Error('WebKitWebDriver never became ready');
       await sleep(20);
     }
