@@ -47,6 +47,8 @@ test=(
     desktop-file-utils libpng-dev                 # checking the installed desktop entry and icon pictures
     libbenchmark-dev                              # the paint benchmark of scripts/bench.sh
     chromium                                      # playing the page in a headless browser
+    firefox-esr                                   # and in Firefox, headless, over WebDriver BiDi
+    webkit2gtk-driver                             # and in WebKitGTK's MiniBrowser, on Xvfb, through WebKitWebDriver
     fonts-dejavu-core                             # the face the page's own text falls back to after Tahoma
     pulseaudio pulseaudio-utils                   # a private sound server with a null sink, and its recorder
     appstream unzip man-db                        # checking what scripts/package.sh makes

@@ -54,10 +54,11 @@ for part in "${parts[@]}"; do
         bash tests/wine/session.sh ctest --preset windows -j"$wine_jobs"
         ;;
     web)
-        echo "== Browser build, played in headless Chromium"
+        echo "== Browser build, played in headless Chromium, Firefox ESR and WebKitGTK"
         build native
         build web
-        # playwright-core drives Debian's /usr/bin/chromium and downloads no browser of its own.
+        # playwright-core drives Debian's /usr/bin/chromium and /usr/bin/firefox-esr and downloads no browser of its
+        # own; tests/web/webkit_driver.js drives Debian's WebKitWebDriver.
         (cd tests/web && npm ci --no-audit --no-fund --loglevel=error && npm test)
         ;;
     packages)

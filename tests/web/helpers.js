@@ -1,13 +1,15 @@
-// Shared by the browser tests: a static server for build/web/site on 127.0.0.1, Debian's Chromium through
-// playwright-core, and the page's test hooks (?test: virtual clock, fixed seed).
+// Shared by the browser tests: a static server for build/web/site on 127.0.0.1, Debian's Chromium, Firefox ESR and
+// WebKitGTK, and the page's test hooks (?test: virtual clock, fixed seed).
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
+import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize } from 'node:path';
+import { dirname, extname, join, normalize } from 'node:path';
 import { before, after } from 'node:test';
-import { chromium } from 'playwright-core';
+import { chromium, firefox } from 'playwright-core';
+import { launchWebKit } from './webkit_driver.js';
 
 export const siteDir = process.env.GRAVOLA_SITE ?? new URL('../../build/web/site', import.meta.url).pathname;
 
@@ -50,10 +52,77 @@ export async function serveSite(dir = siteDir, headers = {}) {
 }
 
 const kChromium = { executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--mute-audio'] };
+const kViewport = { width: 800, height: 600 };
+
+// Playwright 1.57 waits for the load event of the blank page it opens in a persistent Firefox, which Firefox no
+// longer sends for a blank page over WebDriver BiDi: launching would hang. As playwright's later releases do, the
+// page counts as loaded once it is made.
+{
+  const require = createRequire(import.meta.url);
+  const bidi = join(dirname(require.resolve('playwright-core/package.json')), 'lib/server/bidi/bidiBrowser.js');
+  const { BidiBrowserContext } = require(bidi);
+  const createPage = BidiBrowserContext.prototype.doCreateNewPage;
+  BidiBrowserContext.prototype.doCreateNewPage = async function () {
+    const page = await createPage.call(this);
+    for (const event of ['domcontentloaded', 'load']) page.frameManager.frameLifecycleEvent(page.mainFrame()._id, event);
+    return page;
+  };
+}
+
+// How each engine the shared cases run in is launched on a profile of its own, and what it can do. heard(address,
+// atOnce) gives the options that play the page's sound through the PulseAudio server at address, letting the page
+// sound without a key or click first when atOnce.
+export const kEngines = {
+  chromium: {
+    launch: (userDataDir, options = {}) =>
+      chromium.launchPersistentContext(userDataDir, { ...kChromium, viewport: kViewport, ...options }),
+    // playwright mutes Chromium unless told otherwise.
+    heard: (address, atOnce) => ({
+      args: ['--no-sandbox', ...(atOnce ? ['--autoplay-policy=no-user-gesture-required'] : [])],
+      ignoreDefaultArgs: ['--mute-audio'], env: { ...process.env, PULSE_SERVER: address },
+    }),
+    keepsProfile: true,
+    httpCache: true,
+    heardWhole: true,
+    requestEvents: true,  // the page's requests and console messages are heard (page.on)
+    fetchesManifestIcons: true,  // it reads the install manifest and fetches its icons
+  },
+  firefox: {
+    launch: (userDataDir, options = {}) => firefox.launchPersistentContext(userDataDir,
+      { channel: 'moz-firefox', executablePath: '/usr/bin/firefox-esr', viewport: kViewport, ...options }),
+    heard: (address, atOnce) => ({
+      env: { ...process.env, PULSE_SERVER: address },
+      ...(atOnce && { firefoxUserPrefs: { 'media.autoplay.default': 0, 'media.autoplay.block-webaudio': false } }),
+    }),
+    keepsProfile: true,
+    httpCache: true,
+    heardWhole: true,
+    requestEvents: true,
+    fetchesManifestIcons: false,  // desktop Firefox installs no page
+  },
+  // WebKitGTK's automation session is ephemeral: what the page stores lasts until the browser closes, and nothing
+  // fetched is kept in an HTTP cache. Its sound goes out through GStreamer, which drops the beginning of what a
+  // context plays once it runs: a plain tone started half a second after resume() settled is heard for a fifth of
+  // its length, one after a suspend and a resume loses some 30 ms, whatever the page does.
+  webkit: {
+    launch: (userDataDir, { browserArgs = [], ...options } = {}) =>
+      launchWebKit({ viewport: kViewport, browserArgs, ...options }),
+    heard: (address, atOnce) => ({ env: { PULSE_SERVER: address }, browserArgs: atOnce ? ['--autoplay-policy=allow'] : [] }),
+    keepsProfile: false,
+    httpCache: false,
+    heardWhole: false,
+    requestEvents: false,
+    fetchesManifestIcons: false,
+  },
+};
+
+// The engines the shared cases run in: all of them, or those GRAVOLA_ENGINES names (`firefox`, `chromium,webkit`).
+export const engines = (process.env.GRAVOLA_ENGINES ?? Object.keys(kEngines).join(',')).split(',').filter(Boolean);
+for (const engine of engines) if (!kEngines[engine]) throw new Error(`GRAVOLA_ENGINES: no engine ${engine}`);
 
 // A browser with a profile of its own in userDataDir, so that IndexedDB outlives the browser.
-export function launchPersistent(userDataDir, options = {}) {
-  return chromium.launchPersistentContext(userDataDir, { ...kChromium, viewport: { width: 800, height: 600 }, ...options });
+export function launchPersistent(userDataDir, options = {}, engine = 'chromium') {
+  return kEngines[engine].launch(userDataDir, options);
 }
 
 // The served site around the tests of one file, for tests that launch browsers of their own: site.origin.
@@ -67,19 +136,20 @@ export function useSite() {
   return site;
 }
 
-// The served site and a browser on a fresh profile of its own around the tests of one file: browser.server,
-// browser.context; browser.restart() closes the browser and opens it again on the same profile.
-export function useBrowser() {
+// The served site and a browser of this engine on a fresh profile of its own around the tests of one file (or of one
+// describe): browser.server, browser.context; browser.restart() closes the browser and opens it again on the same
+// profile.
+export function useBrowser(engine = 'chromium') {
   const browser = {
     async restart() {
       await browser.context.close();
-      browser.context = await launchPersistent(browser.profile);
+      browser.context = await launchPersistent(browser.profile, {}, engine);
     },
   };
   before(async () => {
     browser.server = await serveSite();
     browser.profile = mkdtempSync(join(tmpdir(), 'gravola-web-'));
-    browser.context = await launchPersistent(browser.profile);
+    browser.context = await launchPersistent(browser.profile, {}, engine);
   });
   after(async () => {
     await browser.context?.close();
@@ -91,7 +161,8 @@ export function useBrowser() {
 // Opens the page in test mode and waits for the program's first picture, with the clock standing at zero.
 export async function openGame(context, origin, seed = 1, page = undefined) {
   page ??= context.pages()[0] ?? (await context.newPage());
-  page.on('pageerror', (error) => console.error('page error:', error));
+  // The WebKitGTK driver has no page events: a page error there shows only in what it breaks.
+  page.on?.('pageerror', (error) => console.error('page error:', error));
   await page.goto(`${origin}/?test&seed=${seed}`);
   await page.waitForFunction(() => window.gravolaTest && document.querySelector('#desktop canvas'));
   await idle(page);
@@ -111,7 +182,7 @@ export async function press(page, ...keys) {
 
 // The shown windows' titles, in the order they were made.
 export const titles = (page) =>
-  page.$$eval('.window:not([hidden]) .title', (spans) => spans.map((span) => span.textContent));
+  page.evaluate(() => [...document.querySelectorAll('.window:not([hidden]) .title')].map((span) => span.textContent));
 
 // The native program's first picture from the headless backend: { width, height, pixels } with pixels as
 // base64 of 0x00RRGGBB little-endian words.

@@ -2,56 +2,71 @@
 // record surviving a reload and a restart of the browser on the same profile; Hi-scores and About; persistent
 // storage asked for; a close right after Enter; two tabs, and several whose saves cross; the Save record and Load
 // record buttons.
-import { test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
   useBrowser, openGame, press, idle, titles, readRecord, recordName, dropToGameOver, pictureDigest,
-  clickAt, kHiScoresItem, kAboutItem, kHiScoresButton, launchPersistent, siteDir, kMainTitle
+  clickAt, kHiScoresItem, kAboutItem, kHiScoresButton, launchPersistent, siteDir, kMainTitle, engines, kEngines
 } from './helpers.js';
 
 const browser = useBrowser();
 
-let recorded;  // what the first test wrote, for the tests after it
+let recorded;  // what Chromium's first test wrote, for the tests after it
 
-test('a game over asks for the name in the Name dialog and writes "<score> <name>\\t"', async () => {
-  const page = await openGame(browser.context, browser.server.origin);
-  assert.equal(await readRecord(page), null, 'expected a fresh profile to hold no record');
-  await press(page, 'Alt+G', 'n');
-  assert.ok(await dropToGameOver(page), 'expected the game to end with Down held');
-  assert.deepEqual(await titles(page), [kMainTitle, 'Name:'], 'expected the Name dialog above the main window');
-  await press(page, 'Tab');
-  await page.keyboard.type('Web');
-  await idle(page);
-  await press(page, 'Enter');
-  recorded = await readRecord(page);
-  assert.match(recorded ?? '', /^[1-9][0-9]* Web\t$/, 'expected the score, a space, the name and a tab');
-  assert.deepEqual(await titles(page), [kMainTitle], 'expected the dialog gone');
+// A game played to its end and the record made, then kept over a reload and a restart: in each engine. Chromium's
+// run always comes, for the tests after it stand on its record.
+for (const engine of ['chromium', ...engines.filter((name) => name !== 'chromium')]) {
+  describe(`in ${engine}`, () => {
+    const inEngine = engine === 'chromium' ? browser : useBrowser(engine);
+    let made;
 
-  // A score below the record leaves it as it is.
-  const [score] = recorded.split(' ');
-  const higher = `${Number(score) + 100000} Best\t`;
-  await page.evaluate((text) => window.gravolaTest.writeRecord(text), higher);
-  await press(page, 'Alt+G', 'n');
-  await recordName(page, 'Low');
-  assert.equal(await readRecord(page), higher, 'expected a lower score to keep the record');
-  await page.evaluate((text) => window.gravolaTest.writeRecord(text), recorded);
-  await press(page, 'Alt+G', 'n');
-  await recordName(page, 'Web');
-  recorded = await readRecord(page);
-});
+    test('a game over asks for the name in the Name dialog and writes "<score> <name>\\t"', async () => {
+      const page = await openGame(inEngine.context, inEngine.server.origin);
+      assert.equal(await readRecord(page), null, 'expected a fresh profile to hold no record');
+      await press(page, 'Alt+G', 'n');
+      assert.ok(await dropToGameOver(page), 'expected the game to end with Down held');
+      assert.deepEqual(await titles(page), [kMainTitle, 'Name:'], 'expected the Name dialog above the main window');
+      await press(page, 'Tab');
+      await page.keyboard.type('Web');
+      await idle(page);
+      await press(page, 'Enter');
+      made = await readRecord(page);
+      assert.match(made ?? '', /^[1-9][0-9]* Web\t$/, 'expected the score, a space, the name and a tab');
+      assert.deepEqual(await titles(page), [kMainTitle], 'expected the dialog gone');
 
-test('the record survives a reload and a restart of the browser', async () => {
-  assert.ok(recorded, 'expected the test before to have made a record');
-  let page = await openGame(browser.context, browser.server.origin);
-  assert.equal(await readRecord(page), recorded, 'expected the record after a reload');
-  await browser.restart();
-  page = await openGame(browser.context, browser.server.origin);
-  assert.equal(await readRecord(page), recorded, 'expected the record after the browser was closed and opened again');
-});
+      // A score below the record leaves it as it is.
+      const [score] = made.split(' ');
+      const higher = `${Number(score) + 100000} Best\t`;
+      await page.evaluate((text) => window.gravolaTest.writeRecord(text), higher);
+      await press(page, 'Alt+G', 'n');
+      await recordName(page, 'Low');
+      assert.equal(await readRecord(page), higher, 'expected a lower score to keep the record');
+      await page.evaluate((text) => window.gravolaTest.writeRecord(text), made);
+      await press(page, 'Alt+G', 'n');
+      await recordName(page, 'Web');
+      made = await readRecord(page);
+      if (engine === 'chromium') recorded = made;
+    });
 
+    test('the record survives a reload', async () => {
+      assert.ok(made, 'expected the test before to have made a record');
+      const page = await openGame(inEngine.context, inEngine.server.origin);
+      assert.equal(await readRecord(page), made, 'expected the record after a reload');
+    });
+
+    const skip = !kEngines[engine].keepsProfile &&
+      'WebKitGTK\'s automation mode keeps no data once the browser closes, and MiniBrowser takes no profile folder';
+    test('the record survives a restart of the browser', { skip }, async () => {
+      assert.ok(made, 'expected the test before to have made a record');
+      await inEngine.restart();
+      const page = await openGame(inEngine.context, inEngine.server.origin);
+      assert.equal(await readRecord(page), made, 'expected the record after the browser was closed and opened again');
+    });
+  });
+}
 
 // The dialog's text is pixels on a canvas: it shows the record when its picture follows the record file.
 test('Hi-scores shows the record and closes only through its button; About opens and closes', async () => {

@@ -1,13 +1,12 @@
-// Sound as a player hears it from the page: Chromium playing through a private PulseAudio server with a null sink,
-// what the sink played recorded and each cue heard whole, and the audio resting once nothing plays.
-import { test, before, after } from 'node:test';
+// Sound as a player hears it from the page: each engine playing through a private PulseAudio server with a null
+// sink, what the sink played recorded and each cue heard whole, and the audio resting once nothing plays.
+import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { chromium } from 'playwright-core';
-import { serveSite, openGame, press, advance } from './helpers.js';
+import { serveSite, openGame, press, advance, engines, kEngines, launchPersistent } from './helpers.js';
 
 const kRepository = new URL('../..', import.meta.url).pathname;
 const kChecker = process.env.GRAVOLA_CUE_CHECK ?? join(kRepository, 'build/native/tests/sound/cue_recording_check');
@@ -57,11 +56,10 @@ async function playFor(page, milliseconds) {
   }
 }
 
-// Launches Chromium playing through the private sound server; playwright mutes it unless told otherwise.
-const launchHeard = () => chromium.launch({
-  executablePath: '/usr/bin/chromium', args: ['--no-sandbox'], ignoreDefaultArgs: ['--mute-audio'],
-  env: { ...process.env, PULSE_SERVER: sound.address },
-});
+// Launches a browser of this engine playing through the private sound server, letting the page sound without a key
+// or click first when atOnce.
+const launchHeard = (engine, atOnce = false) =>
+  launchPersistent(mkdtempSync(join(tmpdir(), 'gravola-heard-')), kEngines[engine].heard(sound.address, atOnce), engine);
 
 // The ear's verdict on a recording, failing the test with what it heard unless every cue was whole and clean.
 function hearWhole(path, expect) {
@@ -73,45 +71,91 @@ function hearWhole(path, expect) {
   }
 }
 
-test('every cue the page plays is heard whole, and the audio rests once nothing plays', async () => {
-  const browser = await launchHeard();
-  try {
-    // Recorded from before the page opens, so that the start cue is heard from its beginning, if the browser lets
-    // the page sound that early.
-    let page;
-    const path = await recording(async () => {
-      page = await openGame(await browser.newContext(), server.origin);
-      await press(page, 'Alt+G', 'n');
-      await page.keyboard.down('ArrowDown');
-      await playFor(page, 3000);
-      await page.keyboard.up('ArrowDown');
-      await playFor(page, 2000);
-    });
-    const verdict = hearWhole(path, ['dn.wav=2']);
-    assert.match(verdict, /dn\.wav/, 'expected the lock cue heard');
-    const rests = await page.evaluate(() => window.gravolaTest.audioRests());
-    assert.ok(rests >= 1, `expected the audio to rest after the last cue, got ${rests} rests`);
-  } finally {
-    await browser.close();
+// The frames of a PCM WAV file: its data chunk's bytes over its block size.
+function wavFrames(bytes) {
+  let at = 12;
+  let blockAlign = 0;
+  while (at + 8 <= bytes.length) {
+    const [id, size] = [bytes.toString('latin1', at, at + 4), bytes.readUInt32LE(at + 4)];
+    if (id === 'fmt ') blockAlign = bytes.readUInt16LE(at + 20);
+    if (id === 'data') return size / blockAlign;
+    at += 8 + size + (size & 1);
   }
-});
+  throw new Error('no data chunk');
+}
 
-test('a cue cut by the next, the last lock cue by the end cue, ends without a click', async () => {
-  const browser = await launchHeard();
-  try {
-    const path = await recording(async () => {
-      const page = await openGame(await browser.newContext(), server.origin);
-      await press(page, 'Alt+G', 'n');
-      // Pieces dropped with Down held fill the well in some 4 s; the lock cue still sounds when, a tick after the
-      // last lock, the end's cue cuts it.
-      await page.keyboard.down('ArrowDown');
-      await playFor(page, 8000);
-      await page.keyboard.up('ArrowDown');
-      await playFor(page, 1500);
+for (const engine of engines) {
+  describe(`in ${engine}`, () => {
+    const notWhole = !kEngines[engine].heardWhole &&
+      'WebKitGTK\'s sound output drops the beginning of what plays once the context runs, a plain tone\'s too';
+
+    test('every cue the page plays is heard whole, and the audio rests once nothing plays', { skip: notWhole }, async () => {
+      const browser = await launchHeard(engine);
+      try {
+        // Recorded from before the page opens, so that the start cue is heard from its beginning, if the browser lets
+        // the page sound that early.
+        let page;
+        const path = await recording(async () => {
+          page = await openGame(browser, server.origin);
+          await press(page, 'Alt+G', 'n');
+          await page.keyboard.down('ArrowDown');
+          await playFor(page, 3000);
+          await page.keyboard.up('ArrowDown');
+          await playFor(page, 2000);
+        });
+        const verdict = hearWhole(path, ['dn.wav=2']);
+        assert.match(verdict, /dn\.wav/, 'expected the lock cue heard');
+        const rests = await page.evaluate(() => window.gravolaTest.audioRests());
+        assert.ok(rests >= 1, `expected the audio to rest after the last cue, got ${rests} rests`);
+      } finally {
+        await browser.close();
+      }
     });
-    const verdict = hearWhole(path, ['dn.wav=2', 'end.wav=1']);
-    assert.match(verdict, /end\.wav/, 'expected the end cue heard');
-  } finally {
-    await browser.close();
-  }
-});
+
+    test('a cue cut by the next, the last lock cue by the end cue, ends without a click', { skip: notWhole }, async () => {
+      const browser = await launchHeard(engine);
+      try {
+        const path = await recording(async () => {
+          const page = await openGame(browser, server.origin);
+          await press(page, 'Alt+G', 'n');
+          // Pieces dropped with Down held fill the well in some 4 s; the lock cue still sounds when, a tick after the
+          // last lock, the end's cue cuts it.
+          await page.keyboard.down('ArrowDown');
+          await playFor(page, 8000);
+          await page.keyboard.up('ArrowDown');
+          await playFor(page, 1500);
+        });
+        const verdict = hearWhole(path, ['dn.wav=2', 'end.wav=1']);
+        assert.match(verdict, /end\.wav/, 'expected the end cue heard');
+      } finally {
+        await browser.close();
+      }
+    });
+
+    test('the start cue plays whole where the browser lets the page sound at once, and a cue after a rest too',
+      async (t) => {
+        const browser = await launchHeard(engine, true);
+        try {
+          let page;
+          const path = await recording(async () => {
+            page = await openGame(browser, server.origin);
+            // Played, the cue ends in well under a second and the audio rests a second later; a page that never
+            // starts the cue, or never rests, fails here.
+            await page.waitForFunction(() => window.gravolaTest.framesPlayed() > 0, null, { timeout: 20000 });
+            assert.deepEqual(await page.evaluate(() => [window.gravolaTest.cuesStarted(), window.gravolaTest.framesPlayed()]),
+              [1, wavFrames(readFileSync(join(kCues, 'aha.wav')))], 'expected the start cue alone played, whole');
+            await page.waitForFunction(() => window.gravolaTest.audioRests() > 0, null, { timeout: 20000 });
+            await press(page, 'Alt+G', 'n');
+            await page.keyboard.down('ArrowDown');
+            await playFor(page, 1500);
+            await page.keyboard.up('ArrowDown');
+            await playFor(page, 1000);
+          });
+          assert.ok(await page.evaluate(() => window.gravolaTest.cuesStarted()) > 1, 'expected cues after the rest');
+          await t.test('heard whole', { skip: notWhole }, () => hearWhole(path, ['aha.wav=1', 'dn.wav=1']));
+        } finally {
+          await browser.close();
+        }
+      });
+  });
+}

@@ -7,6 +7,7 @@ var GravolaWebAudioLibrary = {
     source: null,
     allowed: false,   // a key or click has let the page play sound
     waiting: -1,      // a cue asked for before the context was made
+    tryingStartCue: false,  // the start cue is being asked for as the context is made, whether or not it runs yet
     framesPlayed: 0,  // frames of cues that played to their end, for the tests
     cuesStarted: 0,
     // A cue's end event comes when the graph has rendered it, while its last part is still on its way out: the
@@ -22,15 +23,21 @@ var GravolaWebAudioLibrary = {
       var audio = GravolaWebAudio;
       var Context = window.AudioContext || window.webkitAudioContext;
       if (audio.context || !Context) return;
-      audio.context = new Context();
+      var context = new Context();
+      audio.context = context;
       // [departure web-start-cue] A page may sound only once the browser allows it, mostly after the first key or
-      // click: the start cue plays at once when it does and is skipped otherwise; every later cue plays.
+      // click: the start cue plays at once when it does and is skipped otherwise; every later cue plays. Chromium
+      // makes a context it lets sound running, Firefox and WebKitGTK make it suspended and run it a moment after
+      // resume(): the start cue waits for the context to run, and is dropped if a key or click came first, as it
+      // does where the browser lets the page sound only then.
       var waiting = audio.waiting;
       audio.waiting = -1;
-      if (waiting >= 0 && audio.context.state === 'running') {
+      if (waiting >= 0) {
+        audio.tryingStartCue = true;
         if (!audio.playStartCueInstead()) audio.play(waiting);
+        audio.tryingStartCue = false;
       } else if (!audio.allowed) {
-        audio.context.suspend();
+        context.suspend();
       }
     },
     // The first key or click lets a page play sound.
@@ -55,12 +62,13 @@ var GravolaWebAudioLibrary = {
         audio.waiting = id;
         return;
       }
-      if (!audio.allowed && audio.context.state !== 'running') return;
+      if (!audio.allowed && audio.context.state !== 'running' && !audio.tryingStartCue) return;
       var source = audio.context.createBufferSource();
       source.buffer = audio.bufferOf(sound);
       source.fader = audio.context.createGain();
       source.connect(source.fader);
       source.fader.connect(audio.context.destination);
+      source.beforeKeyOrClick = !audio.allowed;
       source.onended = function() {
         if (!source.stopped) audio.framesPlayed += sound.frames;
         if (audio.source !== source) return;
@@ -69,9 +77,20 @@ var GravolaWebAudioLibrary = {
       };
       clearTimeout(audio.restTimer);
       audio.source = source;
-      ++audio.cuesStarted;
-      audio.context.resume();
-      source.start(startAt);
+      // A context that rested, or was just made, runs only a moment after resume(): Firefox plays a cue started
+      // before that from wherever its clock has got to by then, its beginning lost. The cue starts once the
+      // context runs, unless the next cue or a stop cut it meanwhile: then it is never heard, as a cue cut at once
+      // would not be.
+      audio.context.resume().then(function() {
+        var unwanted = source.beforeKeyOrClick && audio.allowed;
+        if (source.stopped || unwanted) {
+          if (unwanted && audio.source === source) audio.stop();
+          return;
+        }
+        source.started = true;
+        ++audio.cuesStarted;
+        source.start(Math.max(startAt, audio.context.currentTime));
+      }, function() {});
     },
     // [departure web-cut-cue-ramp] A cue cut off by the next, or by a stop, fades out over 4 ms, where Windows stops
     // it dead: stopped dead, a loud cue steps at once to silence, a click. 4 ms steps less from sample to sample
@@ -84,6 +103,10 @@ var GravolaWebAudioLibrary = {
       if (!source) return 0;
       source.stopped = true;
       audio.source = null;
+      if (!source.started) {
+        audio.restSoon();
+        return 0;
+      }
       var now = audio.context.currentTime;
       var end = now + audio.cutRampSeconds;
       source.fader.gain.setValueAtTime(1, now);
