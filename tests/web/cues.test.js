@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { useBrowser, siteDir, openGame, launchPersistent } from './helpers.js';
+import { useBrowser, siteDir, openGame, launchPersistent, wavFrames } from './helpers.js';
 
 const kRepository = new URL('../..', import.meta.url).pathname;
 const kNativeCues = process.env.GRAVOLA_SOUNDS ?? join(kRepository, 'build/native/assets');
@@ -36,19 +36,6 @@ test('each cue the page made is byte for byte the native build\'s, in the folder
     assert.ok(got.equals(expected), `${name}: expected the native bytes, got ${difference(got, expected)}`);
   }
 });
-
-// The frames of a PCM WAV file: its data chunk's bytes over its block size.
-function wavFrames(bytes) {
-  let at = 12;
-  let blockAlign = 0;
-  while (at + 8 <= bytes.length) {
-    const [id, size] = [bytes.toString('latin1', at, at + 4), bytes.readUInt32LE(at + 4)];
-    if (id === 'fmt ') blockAlign = bytes.readUInt16LE(at + 20);
-    if (id === 'data') return size / blockAlign;
-    at += 8 + size + (size & 1);
-  }
-  throw new Error('no data chunk');
-}
 
 test('no cue is made before the program\'s first picture, every cue once the program waits, and the start cue ' +
      'plays whole where the browser lets the page sound at once', async () => {

@@ -363,3 +363,16 @@ export async function untilMoved(page, colour, box) {
   }
   throw new Error('the piece never moved');
 }
+
+// The frames of a PCM WAV file: its data chunk's bytes over its block size.
+export function wavFrames(bytes) {
+  let at = 12;
+  let blockAlign = 0;
+  while (at + 8 <= bytes.length) {
+    const [id, size] = [bytes.toString('latin1', at, at + 4), bytes.readUInt32LE(at + 4)];
+    if (id === 'fmt ') blockAlign = bytes.readUInt16LE(at + 20);
+    if (id === 'data') return size / blockAlign;
+    at += 8 + size + (size & 1);
+  }
+  throw new Error('no data chunk');
+}

@@ -6,7 +6,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { serveSite, openGame, press, advance, engines, kEngines, launchPersistent } from './helpers.js';
+import { serveSite, openGame, press, advance, engines, kEngines, launchPersistent, wavFrames } from './helpers.js';
 
 const kRepository = new URL('../..', import.meta.url).pathname;
 const kChecker = process.env.GRAVOLA_CUE_CHECK ?? join(kRepository, 'build/native/tests/sound/cue_recording_check');
@@ -69,19 +69,6 @@ function hearWhole(path, expect) {
   } catch (failure) {
     assert.fail(`expected every cue heard whole, heard:\n${failure.stdout}`);
   }
-}
-
-// The frames of a PCM WAV file: its data chunk's bytes over its block size.
-function wavFrames(bytes) {
-  let at = 12;
-  let blockAlign = 0;
-  while (at + 8 <= bytes.length) {
-    const [id, size] = [bytes.toString('latin1', at, at + 4), bytes.readUInt32LE(at + 4)];
-    if (id === 'fmt ') blockAlign = bytes.readUInt16LE(at + 20);
-    if (id === 'data') return size / blockAlign;
-    at += 8 + size + (size & 1);
-  }
-  throw new Error('no data chunk');
 }
 
 for (const engine of engines) {
