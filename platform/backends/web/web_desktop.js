@@ -359,11 +359,24 @@ var GravolaWebDesktopLibrary = {
         if (surface) surface.frame.classList.toggle('active', index === id);
       });
       desktop.raise(id);
-      desktop.focusActive();
+      desktop.focusSoon();
     },
     // The browser's focus follows the active window where it stood on the page's body or on another window, so
     // that a screen reader reads a window as it comes in front and leaves the keys of an application to it. The
     // page's text field and the page's own controls keep the focus they have.
+    // Once the program waits: a focus moved lays the page out at once, which in the middle of the program's start
+    // would come before its first picture, and where the program activates several windows in a row only the last
+    // matters.
+    focusPending: false,
+    focusSoon: function() {
+      var desktop = GravolaWebDesktop;
+      if (desktop.focusPending) return;
+      desktop.focusPending = true;
+      GravolaWebEvents.atNextWait(function() {
+        desktop.focusPending = false;
+        desktop.focusActive();
+      });
+    },
     focusActive: function() {
       var desktop = GravolaWebDesktop;
       var surface = desktop.surfaces[desktop.active];
@@ -409,7 +422,7 @@ var GravolaWebDesktopLibrary = {
   gravola_web_show_surface: function(id, shown) {
     GravolaWebDesktop.surfaces[id].frame.hidden = !shown;
     if (shown) GravolaWebTyping.shown(id);
-    if (shown && GravolaWebDesktop.active === id) GravolaWebDesktop.focusActive();
+    if (shown && GravolaWebDesktop.active === id) GravolaWebDesktop.focusSoon();
     GravolaWebDesktop.changed();
   },
 

@@ -126,6 +126,12 @@ var GravolaWebEventsLibrary = {
     atFirstWait: function(work) {
       GravolaWebEvents.firstWaitWork.push(work);
     },
+    // Work done the next time the program waits, before anything can wake it: what the page does of a change the
+    // program made, once the program is done making it.
+    nextWaitWork: [],
+    atNextWait: function(work) {
+      GravolaWebEvents.nextWaitWork.push(work);
+    },
     waited: false,  // the program has waited once, so it has started: page_pre.js tells a start that failed
     sleep: function(deadline, wakeUp) {
       var events = GravolaWebEvents;
@@ -139,6 +145,9 @@ var GravolaWebEventsLibrary = {
         }, 0);
         return;
       }
+      var jobs = events.nextWaitWork;
+      events.nextWaitWork = [];
+      jobs.forEach(function(job) { job(); });
       events.waiter = wakeUp;
       if (events.queue.length && !events.inputHeld) return events.wakeSoon(1);
       if (events.virtual) return events.sleepVirtual(deadline);
