@@ -93,11 +93,13 @@ rm -rf "$win_stage"
 install -d "$win_stage"
 install -m 644 "$windows/shell/gravola.exe" "$win_stage/gravola.exe"
 for cue in "${cue_files[@]}"; do install -m 644 "$native/assets/$cue" "$win_stage/$cue"; done
-# Text for Notepad: CR LF, the readme with its version filled in. The program draws with the faces Windows has,
-# so our licence is the only one it needs.
+# Text for Notepad: CR LF, the readme with its version filled in. The program draws with the faces Windows has, but
+# carries the MinGW-w64 runtime's start-up code and GCC's runtime routines: the copyright file names them, and holds
+# the notice of MinGW-w64's licence, which a program in binary form must carry.
 sed -e "s/@PROJECT_VERSION@/$version/g" -e 's/$/\r/' packaging/readme-win32.txt.in >"$win_stage/readme.txt"
 sed 's/$/\r/' LICENSE >"$win_stage/license.txt"
-chmod 644 "$win_stage/readme.txt" "$win_stage/license.txt"
+sed 's/$/\r/' packaging/copyright >"$win_stage/copyright.txt"
+chmod 644 "$win_stage/readme.txt" "$win_stage/license.txt" "$win_stage/copyright.txt"
 zip_tree "$win_stage" "$dist/gravola-$version-win32.zip"
 
 # The browser build's static site, built here where Emscripten is installed (scripts/install-deps.sh web).
