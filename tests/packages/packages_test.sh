@@ -106,10 +106,15 @@ report=$(desktop-file-validate "$work/deb/usr/share/applications/gravola.desktop
 [[ $? -eq 0 && -z $report ]] || fail "desktop-file-validate finds fault with the desktop entry: $report"
 report=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$work/deb/usr/share/man/man6/gravola.6.gz" 2>&1 >/dev/null)
 [[ -z $report ]] || fail "man warns about the manual page: $report"
+# What the program links, the faces it draws with, and what SDL opens by itself to make a window on a Wayland
+# compositor: EGL with a vendor, and a libdecor plugin, without which the window never shows its picture.
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libsdl2-2.0-0 libfreetype6 fonts-wine; do
+for needed in libsdl2-2.0-0 libfreetype6 fonts-wine libegl1 "libegl-mesa0 | libegl-vendor" \
+              "libdecor-0-plugin-1-cairo | libdecor-0-plugin-1"; do
     [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends [$depends] does not name $needed"
 done
+[[ $(dpkg-deb -f "$deb" Recommends) == libgl1-mesa-dri ]] ||
+    fail "Recommends [$(dpkg-deb -f "$deb" Recommends)] is not Mesa's drivers, libgl1-mesa-dri"
 
 # --- Installed, played from PATH, purged.
 user_path=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games  # Debian's for a user, as /etc/profile sets it
@@ -126,12 +131,18 @@ else
     else
         [[ $(dpkg-query -W -f='${Status} ${Version}' gravola) == "install ok installed $(dpkg-deb -f "$deb" Version)" ]] ||
             fail "gravola is not installed at the package's version"
-        # Each dependency by name, its version left to apt: none may be missing after the install.
+        # Each dependency by name, its version left to apt: none may be missing after the install; of alternatives,
+        # one at least, by its name or by a package that provides it.
+        provided=$(dpkg-query -W -f='${db:Status-Abbrev} ${Package} ${Provides}\n' |
+            awk '$1 == "ii" { $1 = ""; print }' | sed 's/([^)]*)//g; s/,/ /g' | tr ' ' '\n' | sort -u)
         IFS=',' read -ra needed_list <<<"$(dpkg-deb -f "$deb" Depends)"
         for needed in "${needed_list[@]}"; do
-            needed=$(echo "$needed" | sed 's/(.*)//; s/ //g')
-            dpkg-query -W -f='${Status}' "$needed" 2>/dev/null | grep -q 'install ok installed' ||
-                fail "the dependency $needed is not installed after apt-get install"
+            alternatives=$(echo "$needed" | sed 's/([^)]*)//g; s/ //g; s/|/ /g')
+            found=no
+            for alternative in $alternatives; do
+                grep -qxF "$alternative" <<<"$provided" && found=yes
+            done
+            [[ $found == yes ]] || fail "the dependency $needed is not installed after apt-get install"
         done
         # Its files and links, and the folders of its own name, which no other package shares.
         mapfile -t owned < <(dpkg -L gravola | while read -r path; do
