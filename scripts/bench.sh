@@ -66,11 +66,13 @@ build/bench/bench/present_bench --benchmark_repetitions=10 --benchmark_report_ag
     }'
 
 echo "== The native program playing at 1x and at 3x, each on a private Xvfb (1920x1080, 3840x2160)"
-build/bench/bench/gravola_measure --native build/bench/gravola --sounds build/bench/assets --scales 1,3 "$@"
+# The measurer and the flood start the program from a folder of their own: its path must not be relative.
+build/bench/bench/gravola_measure --native "$source_dir/build/bench/gravola" --sounds "$source_dir/build/bench/assets" \
+    --scales 1,3 "$@"
 
 echo "== A flood of XTest keys, clicks and focus changes on the native program, on a private Xvfb"
-build/bench/bench/gravola_flood --native build/bench/gravola --sounds build/bench/assets --keys 30000,100000 \
-    --clicks 30000,100000 --focus 10000
+build/bench/bench/gravola_flood --native "$source_dir/build/bench/gravola" --sounds "$source_dir/build/bench/assets" \
+    --keys 30000,100000 --clicks 30000,100000 --focus 10000
 
 echo "== The message loop at the audio device's rests: a cue, then the loop's call that lets the device rest timed"
 build/bench/bench/gravola_rest_bench --sound-server "$sound_server" --rests 20

@@ -74,12 +74,19 @@ chmod 755 "$tree/usr/games/gravola" "$tree/usr/libexec/gravola/gravola"
 mkdir -p "$stage/debian"
 printf 'Source: gravola\n\nPackage: gravola\nArchitecture: amd64\n' >"$stage/debian/control"
 shlibs=$(cd "$stage" && dpkg-shlibdeps -O -e"root/usr/libexec/gravola/gravola" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
-# The launcher's game reads the classic bitmap faces of fonts-wine at run time.
-depends="$shlibs, fonts-wine"
+# The launcher's game reads the classic bitmap faces of fonts-wine at run time. On a Wayland compositor SDL 2.26
+# opens more than dpkg-shlibdeps can see (Debian's libSDL2 links the Wayland client libraries, which come with
+# libsdl2-2.0-0): it makes no window without libEGL (libegl1) and an EGL vendor to drive it (Mesa's, or another
+# one's), and libdecor, without a plugin to draw the frame, never shows the window's picture.
+depends="$shlibs, fonts-wine, libegl1, libegl-mesa0 | libegl-vendor, libdecor-0-plugin-1-cairo | libdecor-0-plugin-1"
+# Mesa's EGL draws through a driver of libgl1-mesa-dri (swrast where there is no GPU); an EGL vendor of the GPU's
+# maker draws without it, so it is recommended, not depended on.
+recommends="libgl1-mesa-dri"
 # As dpkg-gencontrol counts it: a kibibyte started by each file, one for each folder and link.
 installed_size=$(find "$tree" -printf '%s %y\n' | awk '{ n += ($2 == "f") ? int(($1 + 1023) / 1024) : 1 } END { print n }')
 install -d "$tree/DEBIAN"
 sed -e "s/@VERSION@/$deb_version/" -e "s/@INSTALLED_SIZE@/$installed_size/" -e "s/@DEPENDS@/$depends/" \
+    -e "s/@RECOMMENDS@/$recommends/" \
     packaging/control.in >"$tree/DEBIAN/control"
 (cd "$tree" && find usr -type f | sort | xargs md5sum) >"$tree/DEBIAN/md5sums"
 chmod 644 "$tree/DEBIAN/control" "$tree/DEBIAN/md5sums"
@@ -93,11 +100,13 @@ rm -rf "$win_stage"
 install -d "$win_stage"
 install -m 644 "$windows/shell/gravola.exe" "$win_stage/gravola.exe"
 for cue in "${cue_files[@]}"; do install -m 644 "$native/assets/$cue" "$win_stage/$cue"; done
-# Text for Notepad: CR LF, the readme with its version filled in. The program draws with the faces Windows has,
-# so our licence is the only one it needs.
+# Text for Notepad: CR LF, the readme with its version filled in. The program draws with the faces Windows has, but
+# carries the MinGW-w64 runtime's start-up code and GCC's runtime routines: the copyright file names them, and holds
+# the notice of MinGW-w64's licence, which a program in binary form must carry.
 sed -e "s/@PROJECT_VERSION@/$version/g" -e 's/$/\r/' packaging/readme-win32.txt.in >"$win_stage/readme.txt"
 sed 's/$/\r/' LICENSE >"$win_stage/license.txt"
-chmod 644 "$win_stage/readme.txt" "$win_stage/license.txt"
+sed 's/$/\r/' packaging/copyright >"$win_stage/copyright.txt"
+chmod 644 "$win_stage/readme.txt" "$win_stage/license.txt" "$win_stage/copyright.txt"
 zip_tree "$win_stage" "$dist/gravola-$version-win32.zip"
 
 # The browser build's static site, built here where Emscripten is installed (scripts/install-deps.sh web).

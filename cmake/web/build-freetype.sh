@@ -35,6 +35,19 @@ fi
 work=$cache/$version-$choice
 rm -rf "$work"
 mkdir -p "$work/apt/sources.list.d" "$work/apt/lists/partial" "$work/apt/cache/archives/partial"
+# What apt and the build print goes to a log beside the result, shown only when a step fails: a first build of the
+# page says in one line what it fetches and where it builds, and nothing more.
+log=$work/build.log
+: >"$log"
+echo "build-freetype.sh: fetching Debian's FreeType $version source (apt-get source) and building it for wasm in" \
+    "$work (log: $log)" >&2
+logged() {
+    echo "\$ $*" >>"$log"
+    "$@" >>"$log" 2>&1 && return 0
+    echo "build-freetype.sh: $1 failed; its log, $log:" >&2
+    cat "$log" >&2
+    exit 1
+}
 
 # A private source list: the machine's own archives, for source packages, so no archive host lives in the tree.
 for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
@@ -45,11 +58,14 @@ for sources in /etc/apt/sources.list.d/*.sources; do
 done
 apt_options=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$work/apt/sources.list.d"
     -o Dir::State::Lists="$work/apt/lists" -o Dir::Cache="$work/apt/cache" -o Debug::NoLocking=true)
-echo "== Fetching Debian's FreeType $version source" >&2
-apt-get "${apt_options[@]}" -qq update >&2
-(cd "$work" && apt-get "${apt_options[@]}" -qq source "freetype=$version" >&2)
+logged apt-get "${apt_options[@]}" -q update
+(cd "$work" && logged apt-get "${apt_options[@]}" -q source "freetype=$version")
 source_dir=$(find "$work" -maxdepth 1 -type d -name 'freetype-*' | head -n1)
-[[ -n $source_dir ]] || { echo "build-freetype.sh: apt-get source unpacked nothing" >&2; exit 1; }
+if [[ -z $source_dir ]]; then
+    echo "build-freetype.sh: apt-get source unpacked nothing; its log, $log:" >&2
+    cat "$log" >&2
+    exit 1
+fi
 
 # Only the modules the faces need: the TrueType loader, its SFNT tables and the monochrome rasteriser.
 cp "$here/ftmodule.h" "$source_dir/include/freetype/config/ftmodule.h"
@@ -60,12 +76,11 @@ for option in "${options_off[@]}"; do
     sed -i "s|^#define $option\b.*|/* & (off in the browser build) */|" "$options_file"
 done
 
-echo "== Building FreeType for wasm" >&2
-NODE_PATH=/usr/share/nodejs emcmake cmake -S "$source_dir" -B "$work/build" -DCMAKE_BUILD_TYPE=$build_type \
+export NODE_PATH=/usr/share/nodejs
+logged emcmake cmake -S "$source_dir" -B "$work/build" -DCMAKE_BUILD_TYPE=$build_type \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
-    -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
-    >&2
-NODE_PATH=/usr/share/nodejs cmake --build "$work/build" -j4 >&2
-cmake --install "$work/build" >&2
+    -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+logged cmake --build "$work/build" -j4
+logged cmake --install "$work/build"
 rm -rf "$work/apt" "$work/build"
 echo "$prefix"

@@ -106,10 +106,15 @@ report=$(desktop-file-validate "$work/deb/usr/share/applications/gravola.desktop
 [[ $? -eq 0 && -z $report ]] || fail "desktop-file-validate finds fault with the desktop entry: $report"
 report=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$work/deb/usr/share/man/man6/gravola.6.gz" 2>&1 >/dev/null)
 [[ -z $report ]] || fail "man warns about the manual page: $report"
+# What the program links, the faces it draws with, and what SDL opens by itself to make a window on a Wayland
+# compositor: EGL with a vendor, and a libdecor plugin, without which the window never shows its picture.
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libsdl2-2.0-0 libfreetype6 fonts-wine; do
+for needed in libsdl2-2.0-0 libfreetype6 fonts-wine libegl1 "libegl-mesa0 | libegl-vendor" \
+              "libdecor-0-plugin-1-cairo | libdecor-0-plugin-1"; do
     [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends [$depends] does not name $needed"
 done
+[[ $(dpkg-deb -f "$deb" Recommends) == libgl1-mesa-dri ]] ||
+    fail "Recommends [$(dpkg-deb -f "$deb" Recommends)] is not Mesa's drivers, libgl1-mesa-dri"
 
 # --- Installed, played from PATH, purged.
 user_path=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games  # Debian's for a user, as /etc/profile sets it
@@ -126,12 +131,18 @@ else
     else
         [[ $(dpkg-query -W -f='${Status} ${Version}' gravola) == "install ok installed $(dpkg-deb -f "$deb" Version)" ]] ||
             fail "gravola is not installed at the package's version"
-        # Each dependency by name, its version left to apt: none may be missing after the install.
+        # Each dependency by name, its version left to apt: none may be missing after the install; of alternatives,
+        # one at least, by its name or by a package that provides it.
+        provided=$(dpkg-query -W -f='${db:Status-Abbrev} ${Package} ${Provides}\n' |
+            awk '$1 == "ii" { $1 = ""; print }' | sed 's/([^)]*)//g; s/,/ /g' | tr ' ' '\n' | sort -u)
         IFS=',' read -ra needed_list <<<"$(dpkg-deb -f "$deb" Depends)"
         for needed in "${needed_list[@]}"; do
-            needed=$(echo "$needed" | sed 's/(.*)//; s/ //g')
-            dpkg-query -W -f='${Status}' "$needed" 2>/dev/null | grep -q 'install ok installed' ||
-                fail "the dependency $needed is not installed after apt-get install"
+            alternatives=$(echo "$needed" | sed 's/([^)]*)//g; s/ //g; s/|/ /g')
+            found=no
+            for alternative in $alternatives; do
+                grep -qxF "$alternative" <<<"$provided" && found=yes
+            done
+            [[ $found == yes ]] || fail "the dependency $needed is not installed after apt-get install"
         done
         # Its files and links, and the folders of its own name, which no other package shares.
         mapfile -t owned < <(dpkg -L gravola | while read -r path; do
@@ -201,22 +212,44 @@ fi
 cmp -s "$work/deb/usr/share/doc/gravola/copyright" packaging/copyright || fail "the .deb's copyright is not packaging/copyright"
 grep -qF /usr/share/common-licenses/LGPL-2.1 packaging/copyright ||
     fail "packaging/copyright does not refer to /usr/share/common-licenses/LGPL-2.1"
+# What the toolchains link into gravola.exe and gravola.wasm has a stanza of its own, and each licence a stanza that
+# holds its text or points at Debian's.
+stanza_of() { awk -v files="Files: $1" '$0 == files { found = 1; next } found && /^$/ { exit } found' packaging/copyright; }
+for row in "gravola.exe|mingw-w64|ZPL-2.1" "gravola.exe|Free Software Foundation|GCC-Runtime-Library-exception-3.1" \
+           "gravola.wasm gravola.js|Emscripten Authors|Expat" "gravola.wasm gravola.js|Rich Felker|FSFULLR~Sun" \
+           "gravola.wasm gravola.js|LLVM Project|Apache-2.0 with LLVM exception"; do
+    IFS='|' read -r files holder licence <<<"$row"
+    stanza=$(stanza_of "$files")
+    [[ -n $stanza ]] || { fail "packaging/copyright has no stanza for $files"; continue; }
+    grep -qF "$holder" <<<"$stanza" || fail "the stanza of $files in packaging/copyright names no $holder"
+    grep -q "^License: .*$licence" <<<"$stanza" || fail "the stanza of $files in packaging/copyright is not under $licence"
+done
+for licence in ZPL-2.1 public-domain "GPL-3+ with GCC-Runtime-Library-exception-3.1" FSFULLR~Sun \
+               "Apache-2.0 with LLVM exception"; do
+    grep -qxF "License: $licence" packaging/copyright || fail "packaging/copyright holds no text of $licence"
+done
+grep -qF /usr/share/common-licenses/GPL-3 packaging/copyright ||
+    fail "packaging/copyright does not refer to /usr/share/common-licenses/GPL-3"
+grep -qF /usr/share/common-licenses/Apache-2.0 packaging/copyright ||
+    fail "packaging/copyright does not refer to /usr/share/common-licenses/Apache-2.0"
 
 # --- The Windows zip, unpacked into an empty folder and played there under Wine.
 unzipped=$work/unzipped
 mkdir "$unzipped"
 (cd "$unzipped" && unzip -q "$root/$zip") || fail "unzip refuses $zip"
-expected=$(printf '%s\n' "${cue_files[@]}" gravola.exe license.txt readme.txt | sort)
+expected=$(printf '%s\n' "${cue_files[@]}" gravola.exe copyright.txt license.txt readme.txt | sort)
 got=$(cd "$unzipped" && find . -mindepth 1 | sed 's|^\./||' | sort)
 [[ $got == "$expected" ]] || fail "the zip holds [$(echo $got)], not [$(echo $expected)]"
 expect_mode_644 "$zip"
 expect_no_build_path "the win32 zip" "$unzipped"
-for text in readme.txt license.txt; do
+for text in readme.txt license.txt copyright.txt; do
     lines=$(wc -l <"$unzipped/$text")
     [[ $lines -gt 0 && $(grep -c $'\r$' "$unzipped/$text") -eq $lines ]] ||
         fail "$text does not end every one of its $lines lines with CR LF"
 done
 cmp -s <(tr -d '\r' <"$unzipped/license.txt") LICENSE || fail "license.txt in the win32 zip is not LICENSE"
+cmp -s <(tr -d '\r' <"$unzipped/copyright.txt") packaging/copyright ||
+    fail "copyright.txt in the win32 zip is not packaging/copyright"
 # The keys, the record, and what stands between today's Windows and the first game: the warning box, SmartScreen,
 # Smart App Control and checking the download.
 for word in gravola.ini Left Space Warning "More info" "Run anyway" "Smart App Control" SHA256SUMS; do

@@ -43,14 +43,26 @@ for row in "${cases[@]}"; do
         fail "$what: expected one line matching \"$pattern\" on stderr, got \"$err\""
 done
 
-# SDL_VIDEODRIVER asking for a driver that shows nothing is the player's choice: the program runs on it.
+# SDL_VIDEODRIVER asking for a driver that shows nothing is the player's choice: the program runs on it. It opens the
+# sound device for its start cue once its first picture is up and it waits in its message loop; SDL's disk driver
+# writes what it plays to a file, which shows that moment.
 for driver in offscreen dummy; do
-    (cd "$work" && exec "${clean_env[@]}" SDL_VIDEODRIVER=$driver "$program" >/dev/null 2>"$work/err") &
+    played=$work/played-$driver.raw
+    (cd "$work" && exec "${clean_env[@]}" SDL_VIDEODRIVER=$driver SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$played" \
+        "$program" >/dev/null 2>"$work/err") &
     game_pid=$!
-    sleep 2
+    for _ in $(seq 200); do
+        [[ -s $played ]] && break
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.05
+    done
     if ! kill -0 "$game_pid" 2>/dev/null; then
         wait "$game_pid"
         fail "SDL_VIDEODRIVER=$driver: the program ended by itself with exit code $?; stderr: $(cat "$work/err")"
+    elif [[ ! -s $played ]]; then
+        fail "SDL_VIDEODRIVER=$driver: the program played no start cue within 10 s, so it never got to its loop"
+        kill -TERM "$game_pid"
+        wait "$game_pid" 2>/dev/null
     else
         kill -TERM "$game_pid"
         wait "$game_pid" 2>/dev/null

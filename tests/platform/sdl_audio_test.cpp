@@ -1,6 +1,6 @@
 // The SDL backend's audio device through a private PulseAudio server: a cue cut by the next ends without a click,
 // the device's rest leaves the main thread free, a cue that comes while it closes is heard whole, and sound comes
-// back soon after the server restarts.
+// back soon after the server restarts; and its tries at a device keep quiet only the audio libraries' lines.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,7 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -157,6 +161,90 @@ protected:
 std::string SdlAudioOnPulse::skipReason;
 PrivateSoundServer SdlAudioOnPulse::sound;
 int SdlAudioOnPulse::noteSound = -1;
+
+// Points stderr at a file of its own for as long as it lives.
+struct CapturedStderr {
+    std::string path = testing::TempDir() + "gravola-audio-stderr.txt";
+    int saved = -1;
+    CapturedStderr() {
+        std::fflush(stderr);
+        saved = dup(STDERR_FILENO);
+        const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        dup2(file, STDERR_FILENO);
+        close(file);
+    }
+    std::string Text() const {
+        std::fflush(stderr);
+        std::ifstream in(path);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    ~CapturedStderr() {
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+};
+
+// Waits for the journal to note the entry count times, for at most this long, without running the message loop.
+bool NotedWithin(const std::string& entry, std::size_t count, double seconds) {
+    std::unique_lock<std::mutex> held(journal.lock);
+    return journal.changed.wait_for(held, std::chrono::duration<double>(seconds), [&] {
+        std::size_t noted = 0;
+        for (const std::string& each : journal.entries) noted += each == entry;
+        return noted >= count;
+    });
+}
+
+// The device is tried on the worker while the program goes on writing to stderr: ALSA's page of errors for a
+// device it cannot find stays unseen, and a line the program writes while the worker waits on a sound server
+// reaches stderr. The server is a socket that takes the connection and never answers until the test lets go.
+TEST(SdlAudioTries, KeepQuietOnlyTheAudioLibrariesLines) {
+    const std::string skipReason = StartPrivateXvfb(320, 240);
+    if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+    ASSERT_TRUE(BackendStart());  // the backend's clock, which the retry after a missing device goes by
+    SdlAudioWatch(Watch);
+    SdlAudioMayOpen();
+    const Mono note = Note();
+    const int noteSound = BackendLoadSound(note.samples.data(), note.samples.size(), kRate, 1);
+    ASSERT_GE(noteSound, 0);
+    CapturedStderr captured;
+
+    // ALSA with a configuration that names no device: it reports why on stderr, through its own error handler.
+    const std::string emptyConfig = testing::TempDir() + "gravola-empty-alsa.conf";
+    std::ofstream(emptyConfig).close();
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("ALSA_CONFIG_PATH", emptyConfig.c_str(), 1);
+    ASSERT_TRUE(BackendPlayLoadedSound(noteSound));
+    ASSERT_TRUE(NotedWithin("missing", 1, 10)) << "ALSA found a device in an empty configuration";
+    EXPECT_EQ(captured.Text().find("ALSA lib"), std::string::npos) << "stderr: " << captured.Text();
+
+    const std::string socketPath = testing::TempDir() + "gravola-stalled-pulse";
+    unlink(socketPath.c_str());
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    setenv("PULSE_SERVER", ("unix:" + socketPath).c_str(), 1);
+    // The next try comes at a sound once the last has been missing for a while; the connection waiting to be
+    // taken shows the worker inside it.
+    pollfd waiting{listener, POLLIN, 0};
+    for (const auto end = Clock::now() + std::chrono::seconds(10); poll(&waiting, 1, 0) == 0;) {
+        ASSERT_LT(Clock::now(), end) << "no try at a device reached the sound server";
+        BackendPlayLoadedSound(noteSound);
+        poll(&waiting, 1, 20);
+    }
+    std::fprintf(stderr, "gravola: a line of the program's own\n");
+    close(accept(listener, nullptr, nullptr));
+    close(listener);
+    ASSERT_TRUE(NotedWithin("missing", 2, 10)) << "the try at the stalled sound server did not end";
+    EXPECT_NE(captured.Text().find("gravola: a line of the program's own\n"), std::string::npos)
+        << "stderr: " << captured.Text();
+    unlink(socketPath.c_str());
+}
 
 TEST_F(SdlAudioOnPulse, EndsACueCutByTheNextWithoutAClick) {
     ASSERT_TRUE(sound.Record());

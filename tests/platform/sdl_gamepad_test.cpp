@@ -94,20 +94,58 @@ std::vector<std::uint32_t> PixelsOf(Display* display, Window window) {
     return pixels;
 }
 
-// The virtual pad, through the SDL backend's test input.
-struct VirtualPad {
-    void Tap(PadButton button) {
-        SdlTestPadButton(button, true);
-        Pause(120);
-        SdlTestPadButton(button, false);
-        Pause(400);
-    }
-    void Stick(int x, int y) { SdlTestPadStick(x, y); }
-};
-
 void Expect(bool condition, const std::string& what) {
     if (!condition) failures.push_back(what);
 }
+
+// Whether the keyboard is with the window or a window inside it.
+bool HasTheKeyboard(Display* display, Window window) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    while (focus != 0 && focus != PointerRoot && focus != window) {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, focus, &root, &parent, &children, &count)) return false;
+        if (children != nullptr) XFree(children);
+        focus = parent == root ? 0 : parent;
+    }
+    return focus == window;
+}
+
+// Whether the window with the title is up and has the keyboard.
+bool OpenWithTheKeyboard(Display* display, const char* title) {
+    const Window window = WindowTitled(display, title);
+    return window != 0 && HasTheKeyboard(display, window);
+}
+
+// Waits until the program has gone to wait for input again, all it was given before handled: the keys a move of
+// the pad made have done what they do, and the next move is read where they left the program (in a menu, say).
+void UntilTheProgramIsIdle(const std::string& after) {
+    const std::uint64_t before = SdlTestIdleWaits();
+    Expect(WaitFor([&] { return SdlTestIdleWaits() > before; }, 5), "the program did not go idle after " + after);
+}
+
+// The virtual pad, through the SDL backend's test input: each move waits until the program has read it and done
+// what it does.
+struct VirtualPad {
+    void Tap(PadButton button) {
+        Button(button, true);
+        Button(button, false);
+    }
+    void Button(PadButton button, bool down) {
+        SdlTestPadButton(button, down);
+        const std::string what = std::string("pad button ") + std::to_string(button) + (down ? " down" : " up");
+        Expect(WaitFor([&] { return SdlTestPadReadAs(button, down); }, 5), "the program never read " + what);
+        UntilTheProgramIsIdle(what);
+    }
+    void Stick(int x, int y) {
+        SdlTestPadStick(x, y);
+        const std::string what = "the stick at " + std::to_string(x) + ", " + std::to_string(y);
+        Expect(WaitFor([&] { return SdlTestPadStickReadAs(x, y); }, 5), "the program never read " + what);
+        UntilTheProgramIsIdle(what);
+    }
+};
 
 // Closes the main window as the desktop's close box does, so that a test gone wrong ends rather than hangs.
 void CloseFromTheDesktop(Display* display, Window window) {
@@ -136,7 +174,10 @@ void PlayWithThePad() {
         XCloseDisplay(display);
         return;
     }
-    Pause(500);
+    // SDL passes a pad's input only to a program whose window has the keyboard.
+    if (!WaitFor([&] { return HasTheKeyboard(display, main); }, 5)) {
+        failures.push_back("expected the main window to have the keyboard");
+    }
     PlayTheGame(display, main);
     if (!WaitFor([] { return programEnded.load(); }, 5)) {
         failures.push_back("expected the pad's Exit to end the program");
@@ -152,34 +193,33 @@ void PlayTheGame(Display* display, Window main) {
         failures.push_back(std::string("cannot attach SDL's virtual controller: ") + SdlTestError());
         return;
     }
-    Pause(500);
+    if (!WaitFor([] { return SdlTestPadsOpen() == 1; }, 5)) {
+        failures.push_back("expected the program to open the pad plugged in");
+        return;
+    }
 
     // Start opens the menu bar at Game; south opens Game at New and chooses it.
     const std::vector<std::uint32_t> beforeNew = PixelsOf(display, main);
     pad.Tap(PAD_START);
     pad.Tap(PAD_SOUTH);
     pad.Tap(PAD_SOUTH);
-    Pause(300);
-    const std::vector<std::uint32_t> playing = PixelsOf(display, main);
-    Expect(playing != beforeNew, "expected New to start a game: the window did not change");
+    Expect(WaitFor([&] { return PixelsOf(display, main) != beforeNew; }, 5),
+           "expected New to start a game: the window did not change");
 
     // Shift, turn, and a push of the stick to the right.
     pad.Tap(PAD_DPAD_LEFT);
     pad.Tap(PAD_SOUTH);
     pad.Stick(30000, 0);
-    Pause(150);
     pad.Stick(0, 0);
-    Pause(300);
 
-    // Back pauses: the picture stands still; a face button resumes and the piece falls on.
+    // Back pauses: the picture stands still for three falls of a row; a face button resumes and the piece falls on.
     pad.Tap(PAD_BACK);
-    Pause(600);
     const std::vector<std::uint32_t> paused = PixelsOf(display, main);
     Pause(1500);
     Expect(PixelsOf(display, main) == paused, "expected Back to pause the game: the picture moved");
     pad.Tap(PAD_EAST);
-    Pause(1500);
-    Expect(PixelsOf(display, main) != paused, "expected a face button to resume the game: the picture stood still");
+    Expect(WaitFor([&] { return PixelsOf(display, main) != paused; }, 5),
+           "expected a face button to resume the game: the picture stood still");
 
     // The stick held down drops piece after piece until the game ends and the Name dialog asks.
     pad.Stick(0, 32767);
@@ -187,11 +227,11 @@ void PlayTheGame(Display* display, Window main) {
     const bool asked = WaitFor([&] { return (name = WindowTitled(display, "Name:")) != 0; }, 120);
     pad.Stick(0, 0);
     Expect(asked, "expected the Name dialog once the stick held down has dropped the stack to the top");
-    Pause(500);
+    Expect(WaitFor([&] { return HasTheKeyboard(display, name); }, 5), "expected the Name dialog to have the keyboard");
     // South is Enter in the dialog: OK, with the default name.
     pad.Tap(PAD_SOUTH);
-    Expect(WaitFor([&] { return WindowTitled(display, "Name:") == 0; }, 5),
-           "expected south to confirm the Name dialog");
+    Expect(WaitFor([&] { return WindowTitled(display, "Name:") == 0 && HasTheKeyboard(display, main); }, 5),
+           "expected south to confirm the Name dialog, and the keyboard back with the main window");
 
     // Hi-scores, two to the right of Game on the bar, opened with south; east is Escape, which the dialog ignores,
     // and south is Enter, its OK.
@@ -199,27 +239,29 @@ void PlayTheGame(Display* display, Window main) {
     pad.Tap(PAD_DPAD_RIGHT);
     pad.Tap(PAD_DPAD_RIGHT);
     pad.Tap(PAD_SOUTH);
-    Expect(WaitFor([&] { return WindowTitled(display, "Hi - scores") != 0; }, 5),
-           "expected Start, Right, Right and south to open Hi-scores");
+    Expect(WaitFor([&] { return OpenWithTheKeyboard(display, "Hi - scores"); }, 5),
+           "expected Start, Right, Right and south to open Hi-scores, with the keyboard");
     pad.Tap(PAD_EAST);
     Expect(WindowTitled(display, "Hi - scores") != 0, "expected east, Escape, to leave Hi-scores open");
     pad.Tap(PAD_SOUTH);
-    Expect(WaitFor([&] { return WindowTitled(display, "Hi - scores") == 0; }, 5), "expected south to close Hi-scores");
+    Expect(WaitFor([&] { return WindowTitled(display, "Hi - scores") == 0 && HasTheKeyboard(display, main); }, 5),
+           "expected south to close Hi-scores, and the keyboard back with the main window");
 
     // About, at the other end of the bar: Left from Game wraps to it.
     pad.Tap(PAD_START);
     pad.Tap(PAD_DPAD_LEFT);
     pad.Tap(PAD_SOUTH);
-    Expect(WaitFor([&] { return WindowTitled(display, "About") != 0; }, 5),
-           "expected Start, Left and south to open About");
+    Expect(WaitFor([&] { return OpenWithTheKeyboard(display, "About"); }, 5),
+           "expected Start, Left and south to open About, with the keyboard");
     pad.Tap(PAD_SOUTH);
-    Expect(WaitFor([&] { return WindowTitled(display, "About") == 0; }, 5), "expected south to close About");
+    Expect(WaitFor([&] { return WindowTitled(display, "About") == 0 && HasTheKeyboard(display, main); }, 5),
+           "expected south to close About, and the keyboard back with the main window");
 
-    // Exit: Game's pop-up, down to Exit, chosen.
+    // Exit: Game's pop-up, down to Exit, chosen; the press ends the program, which reads nothing after it.
     pad.Tap(PAD_START);
     pad.Tap(PAD_SOUTH);
     pad.Tap(PAD_DPAD_DOWN);
-    pad.Tap(PAD_SOUTH);
+    SdlTestPadButton(PAD_SOUTH, true);
 }
 
 TEST(SdlGamepad, AWholeGameIsPlayedWithThePadAlone) {

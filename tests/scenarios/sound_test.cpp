@@ -88,7 +88,10 @@ TEST_F(SoundTest, EveryCueIsHeardWholeAndTheDeviceRestsWhenNothingPlays) {
     PressKey("Down");
     Settle(3);
     ReleaseKey("Down");
-    Settle(3.5);
+    // The device rests a second after the last it was given has played: with SDL's audio thread gone, every cue
+    // the drop made has reached the server.
+    EXPECT_TRUE(WaitUntil([&] { return !HasAudioThread(program.pid); }, 10))
+        << "the audio device was still open 10 s after the drop";
     sound.StopRecording();
     const std::string verdict = RunChecker(sound.Recording());
     EXPECT_NE(verdict.find("exit 0"), std::string::npos) << "what was heard:\n" << verdict;

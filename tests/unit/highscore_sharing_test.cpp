@@ -1,7 +1,9 @@
 // Several games saving into one folder: one writer at a time, leftovers of crashed saves, a record the player
 // made read-only, and a link at the record's name.
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -19,6 +21,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -279,7 +282,14 @@ TEST_F(HighScoreFileTest, SavesKilledMidWayLeaveNothingBehindOnceTheNextSaveIsDo
         const pid_t saver = Spawn([round] {
             for (std::int32_t score = round * 100000;; ++score) RecordScoreIfBest(score, "saver");
         });
-        usleep(static_cast<useconds_t>(2000 + (round * 737) % 3000));  // a moment that differs from kill to kill
+        // Once the record holds a score of this round the saver is in its saves, one after another; the kill then
+        // comes a moment later that differs from kill to kill, so that it falls at another point of a save.
+        const auto givenUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::atoll(ReadBytes("gravola.ini").c_str()) < round * 100000LL &&
+               std::chrono::steady_clock::now() < givenUpAt) {
+            sched_yield();
+        }
+        usleep(static_cast<useconds_t>((round * 737) % 3000));
         kill(saver, SIGKILL);
         WaitFor(saver);
         orphansSeen += DirectoryContents().size() - 2;  // all but the record and the lock file

@@ -9,8 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <dlfcn.h>
 
 #include "backend.h"
 #include "sdl_sound.h"
@@ -73,25 +72,23 @@ void Tell(SdlAudioEvent event) {
     if (void (*watcher)(SdlAudioEvent) = audioWatcher.load()) watcher(event);
 }
 
-// Runs work with stderr sent to /dev/null: ALSA prints a page of errors when it finds no sound card, and a
-// machine without sound is no error for this program.
-template <typename Work>
-void WithoutStderr(Work work) {
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved >= 0 && quiet >= 0) {
-        dup2(quiet, STDERR_FILENO);
-    }
-    work();
-    if (saved >= 0 && quiet >= 0) {
-        dup2(saved, STDERR_FILENO);
-    }
-    if (quiet >= 0) {
-        close(quiet);
-    }
-    if (saved >= 0) {
-        close(saved);
+// ALSA's library reports each thing it cannot find on stderr, a page of errors on a machine without a sound card,
+// which is no error for this program; SDL's audio drivers log their own lines (the disk driver's warning). Only
+// those are silenced, once, before the first try at a device: stderr stays the program's for everything else,
+// written from any thread, and so do SDL's lines of other categories. ALSA is reached through its own entry, since
+// SDL may link it or open it itself; opened here first, it is the library SDL then finds.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietenAudioLibraries() {
+    static bool quietened = false;
+    if (quietened) return;
+    quietened = true;
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_AUDIO, SDL_NUM_LOG_PRIORITIES);
+    using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
+        if (void* entry = dlsym(alsa, "snd_lib_error_set_handler")) {
+            reinterpret_cast<int (*)(AlsaErrorHandler)>(entry)(IgnoreAlsaError);
+        }
     }
 }
 
@@ -213,14 +210,15 @@ void OpenAudioDevice() {
     SDL_AudioDeviceID device = 0;
     SDL_AudioSpec spec{};
     bool started = SDL_WasInit(SDL_INIT_AUDIO) != 0;
-    if (!started) WithoutStderr([&started] { started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; });
+    QuietenAudioLibraries();
+    if (!started) started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (started) {
         SDL_AudioSpec wanted{};
         wanted.freq = 44100;
         wanted.format = AUDIO_S16SYS;
         wanted.channels = 2;
         wanted.samples = 1024;
-        WithoutStderr([&] { device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &spec, SDL_AUDIO_ALLOW_ANY_CHANGE); });
+        device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &spec, SDL_AUDIO_ALLOW_ANY_CHANGE);
         if (device == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     {

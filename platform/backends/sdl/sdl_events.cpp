@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -220,6 +221,12 @@ bool BackendPollEvent(BackendEvent* event) {
     }
 }
 
+namespace {
+std::atomic<std::uint64_t> idleWaits{0};
+}  // namespace
+
+std::uint64_t SdlIdleWaits() { return idleWaits; }
+
 bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event) {
     StartWhatWaitedForThePicture();
     for (;;) {
@@ -236,6 +243,7 @@ bool BackendWaitEvent(std::uint64_t deadline, BackendEvent* event) {
         const std::uint64_t wakeAt = std::min({deadline, SdlAudioRestDeadline(), SdlGamepadNextRepeat()});
         const std::uint64_t millisecondsLeft =
             wakeAt == kBackendForever ? kLongestWaitMilliseconds : (std::max(wakeAt, now) - now + 999) / 1000;
+        ++idleWaits;
         SDL_Event sdl;
         const int got =
             SdlGamepadWaitEvent(&sdl, static_cast<int>(std::min(millisecondsLeft, kLongestWaitMilliseconds)));

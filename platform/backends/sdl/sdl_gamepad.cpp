@@ -2,6 +2,7 @@
 // the shared mapping.
 #include "sdl_gamepad.h"
 
+#include <atomic>
 #include <vector>
 
 #include "pad_keys.h"
@@ -16,6 +17,23 @@ struct SdlGamepads {
 };
 
 SdlGamepads gamepads = {false, false, {}, {}};
+
+// What the tests see of the pads from their own thread: a bit for each button held, the stick, the pads open.
+std::atomic<std::uint32_t> buttonsRead{0};
+std::atomic<int> stickXRead{0};
+std::atomic<int> stickYRead{0};
+std::atomic<int> padsOpen{0};
+
+void NoteWhatWasRead(const PadState& state) {
+    std::uint32_t buttons = 0;
+    for (int button = 0; button < PAD_BUTTON_COUNT; ++button) {
+        if (state.buttons[button]) buttons |= 1u << button;
+    }
+    buttonsRead = buttons;
+    stickXRead = state.stickX;
+    stickYRead = state.stickY;
+    padsOpen = static_cast<int>(gamepads.open.size());
+}
 
 // With a joystick there SDL 2.26 cannot sleep until its input comes and looks for it every millisecond; a look
 // this often is soon enough for a press and a tenth of the wake-ups.
@@ -97,7 +115,9 @@ bool SdlGamepadTranslate(const SDL_Event& sdl, bool mainWindowWaiting, std::uint
         return false;
     }
     const PadPlace place = gamepads.menuLoop || mainWindowWaiting ? PAD_IN_MENU_OR_DIALOG : PAD_IN_GAME;
-    return PadKeyboardUpdate(&gamepads.pads, !gamepads.open.empty(), StateOfAll(), place, now, event);
+    const PadState state = StateOfAll();
+    NoteWhatWasRead(state);
+    return PadKeyboardUpdate(&gamepads.pads, !gamepads.open.empty(), state, place, now, event);
 }
 
 bool SdlGamepadTakeKey(std::uint64_t now, BackendEvent* event) {
@@ -118,3 +138,14 @@ int SdlGamepadWaitEvent(SDL_Event* event, int milliseconds) {
 void SdlGamepadForget() { gamepads.pads = PadKeyboard{}; }
 
 void BackendMenuLoop(bool running) { gamepads.menuLoop = running; }
+
+PadState SdlGamepadLastRead() {
+    PadState state{};
+    const std::uint32_t buttons = buttonsRead;
+    for (int button = 0; button < PAD_BUTTON_COUNT; ++button) state.buttons[button] = (buttons >> button) & 1u;
+    state.stickX = stickXRead;
+    state.stickY = stickYRead;
+    return state;
+}
+
+int SdlGamepadsOpen() { return padsOpen; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "backend.h"
+#include "pad_keys.h"
 
 // Starts SDL's game-controller subsystem with its controller database; the pads there now come as added events.
 // Without one it adds no thread and no wake-up: hot-plug is looked for when SDL pumps its events anyway.
@@ -23,3 +24,8 @@ int SdlGamepadWaitEvent(SDL_Event* event, int milliseconds);
 // The program's windows lost the keyboard: what the pads held is let go without a key-up, as the keyboard's keys
 // are, and pressed again when the pads next move.
 void SdlGamepadForget();
+
+// For the tests: the pads as the program last read them, merged as one, and how many it has open. The program's
+// thread writes these as it takes each controller event; another thread may read them at any time.
+PadState SdlGamepadLastRead();
+int SdlGamepadsOpen();

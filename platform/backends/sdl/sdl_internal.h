@@ -70,3 +70,7 @@ void InUtf8Locale(Work work) {
     work();
     std::setlocale(LC_CTYPE, saved.c_str());
 }
+
+// For the tests: how many times the program has gone to wait for input with nothing left to do, all it was given
+// before handled.
+std::uint64_t SdlIdleWaits();

@@ -5,6 +5,9 @@
 
 #include <cstring>
 
+#include "sdl_gamepad.h"
+#include "sdl_internal.h"
+
 bool SdlQueueTextWithoutAKey(const char* utf8) {
     SDL_Event text{};
     text.type = SDL_TEXTINPUT;
@@ -47,6 +50,17 @@ bool SdlTestPadPlug() {
 void SdlTestPadButton(PadButton button, bool down) {
     SDL_JoystickSetVirtualButton(virtualPad, ControllerButton(button), down ? SDL_PRESSED : SDL_RELEASED);
 }
+
+bool SdlTestPadReadAs(PadButton button, bool down) { return SdlGamepadLastRead().buttons[button] == down; }
+
+bool SdlTestPadStickReadAs(int x, int y) {
+    const PadState read = SdlGamepadLastRead();
+    return read.stickX == x && read.stickY == y;
+}
+
+int SdlTestPadsOpen() { return SdlGamepadsOpen(); }
+
+std::uint64_t SdlTestIdleWaits() { return SdlIdleWaits(); }
 
 void SdlTestPadStick(int x, int y) {
     SDL_JoystickSetVirtualAxis(virtualPad, SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(x));

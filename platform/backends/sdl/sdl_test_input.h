@@ -19,6 +19,13 @@ bool SdlTestPadPlug();
 void SdlTestPadButton(PadButton button, bool down);
 // Moves the left stick of the pad plugged in: axes from -32768 to 32767, right and down positive.
 void SdlTestPadStick(int x, int y);
+// Whether the program, when it last read the pads, found the button in that state, the stick there, or this many
+// pads open.
+bool SdlTestPadReadAs(PadButton button, bool down);
+bool SdlTestPadStickReadAs(int x, int y);
+int SdlTestPadsOpen();
+// How many times the program has gone to wait for input with all it was given handled.
+std::uint64_t SdlTestIdleWaits();
 // What SDL said of the last call that failed.
 const char* SdlTestError();
 
