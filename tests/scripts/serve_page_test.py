@@ -39,6 +39,12 @@ def get(port, path):
     return raw_request(port, b"GET " + path + b" HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n")
 
 
+def read_whole(file):
+    """What a file holds from its beginning, read without moving its offset."""
+    size = os.fstat(file.fileno()).st_size
+    return os.pread(file.fileno(), size, 0) if size else b""
+
+
 class Server:
     """The server under test on a site folder, with its output kept."""
 
@@ -49,8 +55,7 @@ class Server:
                                         stdout=self.output, stderr=self.errors)
         self.port = None
         for _ in range(100):
-            self.output.seek(0)
-            said = self.output.read().decode()
+            said = self.said()
             if "http://127.0.0.1:" in said:
                 self.port = int(said.split("http://127.0.0.1:")[1].split("/")[0])
                 break
@@ -58,13 +63,13 @@ class Server:
                 break
             time.sleep(0.05)
 
+    # The server writes through the same open files, at their shared offset: they are read where they begin without
+    # moving it, or a write of the server's could land over what it wrote before.
     def said(self):
-        self.output.seek(0)
-        return self.output.read().decode()
+        return read_whole(self.output).decode()
 
     def logged(self):
-        self.errors.seek(0)
-        return self.errors.read().decode(errors="replace")
+        return read_whole(self.errors).decode(errors="replace")
 
     def stop(self):
         self.process.terminate()
